@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Debian 12 packages the build, the tests and the host stand-in need.
+set -euo pipefail
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
+    cmake g++ clang make pkg-config \
+    juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev \
+    fonts-open-sans xvfb xauth sox
