@@ -1,0 +1,72 @@
+#include "AAX_VAutomationDelegate.h"
+
+#include "ACFQuery.h"
+#include "AAX_Errors.h"
+#include "AAX_IACFAutomationDelegate.h"
+#include "AAX_UIDs.h"
+
+AAX_VAutomationDelegate::AAX_VAutomationDelegate (IACFUnknown* pUnknown)
+{
+    QueryInto (pUnknown, IID_IAAXAutomationDelegateV1, mIAutomationDelegate);
+}
+
+AAX_VAutomationDelegate::~AAX_VAutomationDelegate()
+{
+    ReleaseAndClear (mIAutomationDelegate);
+}
+
+AAX_Result AAX_VAutomationDelegate::RegisterParameter (AAX_CParamID iParameterID)
+{
+    if (mIAutomationDelegate == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIAutomationDelegate->RegisterParameter (iParameterID);
+}
+
+AAX_Result AAX_VAutomationDelegate::UnregisterParameter (AAX_CParamID iParameterID)
+{
+    if (mIAutomationDelegate == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIAutomationDelegate->UnregisterParameter (iParameterID);
+}
+
+AAX_Result AAX_VAutomationDelegate::PostSetValueRequest (AAX_CParamID iParameterID, double normalizedValue) const
+{
+    if (mIAutomationDelegate == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIAutomationDelegate->PostSetValueRequest (iParameterID, normalizedValue);
+}
+
+AAX_Result AAX_VAutomationDelegate::PostCurrentValue (AAX_CParamID iParameterID, double normalizedValue) const
+{
+    if (mIAutomationDelegate == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIAutomationDelegate->PostCurrentValue (iParameterID, normalizedValue);
+}
+
+AAX_Result AAX_VAutomationDelegate::PostTouchRequest (AAX_CParamID iParameterID)
+{
+    if (mIAutomationDelegate == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIAutomationDelegate->PostTouchRequest (iParameterID);
+}
+
+AAX_Result AAX_VAutomationDelegate::PostReleaseRequest (AAX_CParamID iParameterID)
+{
+    if (mIAutomationDelegate == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIAutomationDelegate->PostReleaseRequest (iParameterID);
+}
+
+AAX_Result AAX_VAutomationDelegate::GetTouchState (AAX_CParamID iParameterID, AAX_CBoolean* outTouched)
+{
+    if (mIAutomationDelegate == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    return mIAutomationDelegate->GetTouchState (iParameterID, outTouched);
+}

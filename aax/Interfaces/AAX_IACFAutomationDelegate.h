@@ -1,0 +1,27 @@
+// The host's automation service for the parameters of one effect instance.
+#pragma once
+
+#include "AAX.h"
+#include "IACFUnknown.h"
+
+class AAX_IACFAutomationDelegate : public IACFUnknown
+{
+public:
+    // 1
+    virtual AAX_Result RegisterParameter (AAX_CParamID iParameterID) = 0;
+    // 2
+    virtual AAX_Result UnregisterParameter (AAX_CParamID iParameterID) = 0;
+    // 3
+    virtual AAX_Result PostSetValueRequest (AAX_CParamID iParameterID, double normalizedValue) = 0;
+    // 4
+    virtual AAX_Result PostCurrentValue (AAX_CParamID iParameterID, double normalizedValue) = 0;
+    // 5
+    virtual AAX_Result PostTouchRequest (AAX_CParamID iParameterID) = 0;
+    // 6
+    virtual AAX_Result PostReleaseRequest (AAX_CParamID iParameterID) = 0;
+    // 7
+    virtual AAX_Result GetTouchState (AAX_CParamID iParameterID, AAX_CBoolean* outTouched) = 0;
+
+protected:
+    ~AAX_IACFAutomationDelegate() = default;
+};

@@ -1,0 +1,18 @@
+// Conversion between a parameter's real values and text.
+#pragma once
+
+#include <cstdint>
+
+#include "AAX_IDisplayDelegateBase.h"
+
+class AAX_CString;
+
+template <typename T>
+class AAX_IDisplayDelegate : public AAX_IDisplayDelegateBase
+{
+public:
+    virtual AAX_IDisplayDelegate* Clone() const = 0;
+    virtual bool ValueToString (T value, int32_t maxNumChars, AAX_CString* valueString) const = 0;
+    virtual bool ValueToString (T value, AAX_CString* valueString) const = 0;
+    virtual bool StringToValue (const AAX_CString& valueString, T* value) const = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "AAX_IACFEffectParameters.h"
+#include "CACFUnknown.h"
+
+// The effect-parameters interface joined with the component base: the interface's
+// QueryInterface, AddRef and Release go to the object's controlling interface.
+class AAX_IEffectParameters : public AAX_IACFEffectParameters_V4, public CACFUnknown
+{
+public:
+    ACFRESULT QueryInterface (const acfIID& iid, void** ppOut) override { return GetOuterIUnknown()->QueryInterface (iid, ppOut); }
+    acfUInt32 AddRef() override { return GetOuterIUnknown()->AddRef(); }
+    acfUInt32 Release() override { return GetOuterIUnknown()->Release(); }
+};

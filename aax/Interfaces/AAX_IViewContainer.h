@@ -1,0 +1,24 @@
+// The host's window in which an effect shows its view.
+#pragma once
+
+#include "AAX.h"
+
+class AAX_IViewContainer
+{
+public:
+    virtual ~AAX_IViewContainer() = default;
+    // An AAX_EViewContainer_Type.
+    virtual int32_t GetType() = 0;
+    virtual void* GetPtr() = 0;
+    virtual AAX_Result GetModifiers (uint32_t* outModifiers) = 0;
+    virtual AAX_Result SetViewSize (AAX_Point& inSize) = 0;
+    virtual AAX_Result HandleParameterMouseDown (AAX_CParamID inParamID, uint32_t inModifiers) = 0;
+    virtual AAX_Result HandleParameterMouseDrag (AAX_CParamID inParamID, uint32_t inModifiers) = 0;
+    virtual AAX_Result HandleParameterMouseUp (AAX_CParamID inParamID, uint32_t inModifiers) = 0;
+    virtual AAX_Result HandleMultipleParametersMouseDown (const AAX_CParamID* inParamIDs, uint32_t inNumOfParams,
+                                                          uint32_t inModifiers) = 0;
+    virtual AAX_Result HandleMultipleParametersMouseDrag (const AAX_CParamID* inParamIDs, uint32_t inNumOfParams,
+                                                          uint32_t inModifiers) = 0;
+    virtual AAX_Result HandleMultipleParametersMouseUp (const AAX_CParamID* inParamIDs, uint32_t inNumOfParams,
+                                                        uint32_t inModifiers) = 0;
+};

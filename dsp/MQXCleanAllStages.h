@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FxModuleBase.h"
+#include "MQXCleanVolumeStage.h"
+#include "MQXPostFirstTubeStage.h"
+#include "OnePole.h"
+#include "OversamplingBase2.h"
+#include "Tube2TableReaderPCA.h"
+
+#include <atomic>
+
+// The Clean channel: one tube stage, its lowpass and network, the clean level network and a
+// DC blocker, run at 1, 2, 4 or 8 times the host rate between the oversampling lowpasses.
+// The tube tables are borrowed from the preamp.
+class MQXCleanAllStages : public FxModuleBase, public OversamplingBase2
+{
+public:
+    MQXCleanAllStages();
+    ~MQXCleanAllStages() override;
+
+    void setSampleRate (float rate) override;
+    void reset() override;
+    void clearState() override;
+    void initCoefficients() override;
+    void update() override;
+    void processBlockStereo (float* left, float* right, int numSamples) override;
+    void processBlockMono (float* samples, int numSamples) override;
+
+    // The chain's reaction to a new oversampling index; see onOversamplingChanged.
+    void loadCoefficients() override;
+
+    // Limits the requested index, re-rates every stage, loads the lowpasses, clears and
+    // recomputes everything.
+    void onOversamplingChanged();
+    // Fresh coefficients and state before the chain is switched in.
+    void prepareForSwitch();
+    // One host sample of a warm-up: runs the frames of one sample without starting glides.
+    void processWarmUpFrame (double* left, double* right);
+
+    void setCleanLevel (float value);
+    void commitCleanLevel();
+
+    Tube2TableReaderPCA& getTubeStageA() { return tubeStageA; }
+
+private:
+    void processFrameMono (double* sample);
+    void processFrameStereo (double* left, double* right);
+
+    std::atomic<float> cleanLevel { 0.0f };
+    Tube2TableReaderPCA tubeStageA;
+    OnePole firstLowpass;
+    MQXPostFirstTubeStage postTubeNetwork;
+    MQXCleanVolumeStage cleanLevelNetwork;
+    OnePole dcBlocker;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CoefficientGlide.h"
+#include "SZBase.h"
+
+// Order-3 section whose coefficients glide to new values over a rate-dependent number of
+// samples. Its outputs are rounded to float; the history keeps the unrounded values.
+class ModSZBase3y : public SZBase
+{
+public:
+    ModSZBase3y();
+
+    void setSampleRate (float rate) override;
+    void reset() override;
+    void clearState() override;
+    void initCoefficients() override;
+    void processStereo (double* left, double* right) override;
+    void processMono (double* sample) override;
+    void restartSmoothing() override;
+    void setAnalogCoefficients (const double* den, const double* num) override;
+
+    // Audio thread, before the first sample of every block: adopt new targets and glide.
+    void prepareRamp();
+
+protected:
+    double a0 = 1.0;
+    CoefficientGlide<7> coefficients;
+    double leftX[3] {}, leftY[3] {};
+    double rightX[3] {}, rightY[3] {};
+
+private:
+    double filter (double x, double* xHistory, double* yHistory) const;
+};

@@ -1,0 +1,76 @@
+#include "OversamplingBase2.h"
+
+OversamplingBase2::OversamplingBase2()
+{
+    OversamplingBase2::clearState();
+    OversamplingBase2::initCoefficients();
+}
+
+OversamplingBase2::~OversamplingBase2() = default;
+
+void OversamplingBase2::reset()
+{
+    OversamplingBase2::clearState();
+    OversamplingBase2::initCoefficients();
+}
+
+void OversamplingBase2::clearState()
+{
+    imagingLeft = {};
+    aliasingLeft = {};
+    imagingRight = {};
+    aliasingRight = {};
+}
+
+void OversamplingBase2::initCoefficients() {}
+
+void OversamplingBase2::setFactor (int index) { oversamplingIndex.store (index, std::memory_order_relaxed); }
+
+void OversamplingBase2::clampFactor()
+{
+    const int index = limitOversamplingIndex (oversamplingIndex.load (std::memory_order_relaxed), hostSampleRate);
+    oversamplingIndex.store (index, std::memory_order_relaxed);
+    const int factor = (index >= 0 && index <= 3) ? (1 << index) : 1;
+    oversampledRate = (float) factor * hostSampleRate;
+}
+
+void OversamplingBase2::loadCoefficients()
+{
+    const int index = oversamplingIndex.load (std::memory_order_relaxed);
+    loadOversamplingCoefficients (index, b, a);
+    activeIndex = index;
+    filtersActive = index != 0;
+    OversamplingBase2::clearState();
+}
+
+void OversamplingBase2::setSampleRate (float hostRate) { hostSampleRate = hostRate; }
+
+void OversamplingBase2::antiImagingMono (double* sample)
+{
+    if (! filtersActive)
+        return;
+    *sample = runOversamplingLowpass (b, a, imagingLeft, *sample);
+}
+
+void OversamplingBase2::antiImagingStereo (double* left, double* right)
+{
+    if (! filtersActive)
+        return;
+    *left = runOversamplingLowpass (b, a, imagingLeft, *left);
+    *right = runOversamplingLowpass (b, a, imagingRight, *right);
+}
+
+void OversamplingBase2::antiAliasingMono (double* sample)
+{
+    if (! filtersActive)
+        return;
+    *sample = runOversamplingLowpass (b, a, aliasingLeft, *sample);
+}
+
+void OversamplingBase2::antiAliasingStereo (double* left, double* right)
+{
+    if (! filtersActive)
+        return;
+    *left = runOversamplingLowpass (b, a, aliasingLeft, *left);
+    *right = runOversamplingLowpass (b, a, aliasingRight, *right);
+}

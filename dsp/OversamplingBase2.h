@@ -1,0 +1,44 @@
+#pragma once
+
+#include "OversamplingFilter.h"
+
+#include <atomic>
+
+// Second base of the two chains: the oversampling index, the host and oversampled rates and
+// the anti-imaging and anti-aliasing lowpasses for a left and a right channel.
+class OversamplingBase2
+{
+public:
+    OversamplingBase2();
+    virtual ~OversamplingBase2();
+
+    virtual void reset();
+    virtual void clearState();
+    virtual void initCoefficients();
+    // Stores the requested index; nothing changes until the chain's oversampling change.
+    virtual void setFactor (int index);
+    // Limits the index by the host rate and sets the oversampled rate.
+    virtual void clampFactor();
+    // Loads the lowpass of the current index and clears the filter memories.
+    virtual void loadCoefficients();
+
+    void setSampleRate (float hostRate);
+
+    void antiImagingMono (double* sample);
+    void antiImagingStereo (double* left, double* right);
+    void antiAliasingMono (double* sample);
+    void antiAliasingStereo (double* left, double* right);
+
+    int getActiveIndex() const { return activeIndex; }
+    float getOversampledRate() const { return oversampledRate; }
+
+protected:
+    std::atomic<int> oversamplingIndex { 0 };
+    int activeIndex = 0;
+    bool filtersActive = false;
+    float hostSampleRate = 44100.0f;
+    float oversampledRate = 44100.0f;
+    double b[oversamplingFilterTaps] {};
+    double a[oversamplingFilterTaps] {};
+    OversamplingHistory imagingLeft, aliasingLeft, imagingRight, aliasingRight;
+};

@@ -1,0 +1,96 @@
+#include "SmoothVolumeFx.h"
+
+#include "TransitionLength.h"
+
+SmoothVolumeFx::SmoothVolumeFx()
+{
+    clearState();
+    initCoefficients();
+}
+
+void SmoothVolumeFx::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    rampLength = transitionLength (rate);
+}
+
+void SmoothVolumeFx::reset()
+{
+    clearState();
+    initCoefficients();
+}
+
+void SmoothVolumeFx::clearState() {}
+
+void SmoothVolumeFx::initCoefficients()
+{
+    firstUse = true;
+    stepCount = 0;
+    currentGain = 0.0f;
+    increment = 0.0f;
+}
+
+void SmoothVolumeFx::update() { startRamp (targetGain.load (std::memory_order_relaxed)); }
+
+void SmoothVolumeFx::setTargetGain (float gain) { targetGain.store (gain, std::memory_order_relaxed); }
+
+void SmoothVolumeFx::jumpToTarget()
+{
+    const float target = targetGain.load (std::memory_order_relaxed);
+    appliedTarget = target;
+    currentGain = target;
+    stepCount = (int16_t) rampLength;
+    increment = 0.0f;
+}
+
+void SmoothVolumeFx::startRamp (float target)
+{
+    if (firstUse)
+    {
+        currentGain = target;
+        firstUse = false;
+    }
+    increment = (target - currentGain) / (float) rampLength;
+    stepCount = 0;
+}
+
+void SmoothVolumeFx::startRampIfTargetChanged()
+{
+    const float target = targetGain.load (std::memory_order_relaxed);
+    // Written as a negated equality so that a NaN on either side counts as a change.
+    if (! (appliedTarget == target))
+    {
+        startRamp (target);
+        appliedTarget = target;
+    }
+}
+
+float SmoothVolumeFx::nextGain()
+{
+    if (stepCount < rampLength)
+    {
+        ++stepCount;
+        currentGain += increment;
+        if (stepCount == rampLength)
+            currentGain = appliedTarget;
+    }
+    return currentGain;
+}
+
+void SmoothVolumeFx::processBlockStereo (float* left, float* right, int numSamples)
+{
+    startRampIfTargetChanged();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = nextGain();
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
+void SmoothVolumeFx::processBlockMono (float* samples, int numSamples)
+{
+    startRampIfTargetChanged();
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= nextGain();
+}

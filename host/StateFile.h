@@ -1,0 +1,16 @@
+#pragma once
+
+#include "EffectInstance.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// The file in which the render command keeps an effect's state: every chunk the effect
+// reported, as JSON with the chunk data in Base64.
+class StateFile
+{
+public:
+    static bool write (const juce::File& file, const std::vector<ChunkData>& chunks, juce::String& error);
+    static bool read (const juce::File& file, std::vector<ChunkData>& chunks, juce::String& error);
+};

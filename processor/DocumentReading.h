@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+// Reading helpers for state and preset documents, which come from files and host chunks
+// and may hold anything.
+namespace DocumentReading
+{
+// The framework's parser and the element tree recurse once per nesting level, so text with
+// more markup than any document of ours is refused before parsing. Our largest document
+// holds under 600 tags.
+constexpr int maxTagOpenings = 2048;
+
+bool hasBoundedMarkup (const char* utf8, size_t numBytes);
+
+// Parses the framework's binary XML chunk; null when it is not one or its markup is unbounded.
+std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes);
+
+// Parses document text (a preset file's contents) with the same bound.
+std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
+
+// The attribute at a position in stored order, empty when there is none.
+juce::String attributeAt (const juce::XmlElement& element, int position);
+
+// The leading decimal integer of a text (after blanks, with an optional sign), 0 when there
+// is none; saturates instead of overflowing.
+int leadingInt (const juce::String& text);
+
+// The number a text holds; 0 for text that is not a number.
+double readNumber (const juce::String& text);
+
+// v limited to 0..1; NaN gives 0.
+float clampUnit (double v);
+} // namespace DocumentReading

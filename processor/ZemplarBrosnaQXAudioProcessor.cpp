@@ -1,0 +1,659 @@
+#include "ZemplarBrosnaQXAudioProcessor.h"
+
+#include "DocumentReading.h"
+#include "ProductInfo.h"
+#include "SharedConstants.h"
+
+#include <cmath>
+
+namespace
+{
+const char* const rootTag = "tovrikPatch";
+const char* const propertiesTag = "Properties";
+const char* const factoryPresetPath = "Sunny Sky.tbqxp";
+
+juce::AudioParameterFloat* makeKnob (const juce::String& id, const juce::String& name, float defaultValue)
+{
+    return new juce::AudioParameterFloat (id, name,
+                                          juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f, 1.0f),
+                                          defaultValue);
+}
+
+bool isValidRow (int row) { return row >= 0 && row < ProgramSlot::numRows; }
+} // namespace
+
+ZemplarBrosnaQXAudioProcessor::ZemplarBrosnaQXAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetExtension (presetFileExtension)
+{
+    onBypass = new juce::AudioParameterBool ("ZBQX_000000", "onBypass", true);
+    addProcessorParameter (onBypass, "ZBQX_000000", 0, false, 1.0f);
+
+    inputVol = makeKnob ("ZBQX_000010", "inputVol", 0.5f);
+    addProcessorParameter (inputVol, "ZBQX_000010", 1, false, 0.5f);
+
+    channelType = new juce::AudioParameterChoice ("ZBQX_000100", "channelType",
+                                                  juce::StringArray { "Clean", "Drive" }, 1);
+    addProcessorParameter (channelType, "ZBQX_000100", 1, true, 1.0f);
+
+    cleanLevel = makeKnob ("ZBQX_000200", "cleanLevel", 0.5f);
+    addProcessorParameter (cleanLevel, "ZBQX_000200", 1, false, 0.5f);
+
+    driveGain = makeKnob ("ZBQX_000300", "driveGain", 0.176f);
+    addProcessorParameter (driveGain, "ZBQX_000300", 1, false, 0.176f);
+
+    driveLow = makeKnob ("ZBQX_000400", "driveLow", 0.691f);
+    addProcessorParameter (driveLow, "ZBQX_000400", 1, false, 0.691f);
+
+    driveHigh = makeKnob ("ZBQX_000500", "driveHigh", 0.213f);
+    addProcessorParameter (driveHigh, "ZBQX_000500", 1, false, 0.213f);
+
+    driveLevel = makeKnob ("ZBQX_000600", "driveLevel", 0.333f);
+    addProcessorParameter (driveLevel, "ZBQX_000600", 1, false, 0.333f);
+
+    dryWet = makeKnob ("ZBQX_000800", "dryWet", 1.0f);
+    addProcessorParameter (dryWet, "ZBQX_000800", 1, false, 1.0f);
+
+    oversampling = new juce::AudioParameterChoice ("ZBQX_000810", "oversampling",
+                                                   juce::StringArray { "1 x", "2 x", "4 x", "8 x" }, 0);
+    addProcessorParameter (oversampling, "ZBQX_000810", 3, true, 0.0f);
+
+    initPrograms();
+    prepared = false;
+}
+
+ZemplarBrosnaQXAudioProcessor::~ZemplarBrosnaQXAudioProcessor() = default;
+
+void ZemplarBrosnaQXAudioProcessor::addProcessorParameter (juce::AudioProcessorParameter* parameter,
+                                                           const juce::String& id, int numSteps,
+                                                           bool isChoice, float defaultValue)
+{
+    addParameter (parameter);
+
+    auto* info = new ParamInfo();
+    info->paramIndex = parameter->getParameterIndex();
+    info->paramID = id;
+    info->numSteps = numSteps;
+    info->isChoice = isChoice;
+    info->defaultValue = defaultValue;
+    paramInfos.add (info);
+
+    parameter->addListener (this);
+}
+
+void ZemplarBrosnaQXAudioProcessor::initPrograms()
+{
+    currentProgram = 0;
+    const auto& params = getParameters();
+
+    for (auto& program : programs)
+    {
+        program.activeChannel = 0;
+
+        for (int row = 0; row < ProgramSlot::numRows; ++row)
+        {
+            program.presetPath[row] = factoryPresetPath;
+
+            for (int i = 0; i < paramInfos.size(); ++i)
+            {
+                const auto value = paramInfos[i]->getNormalisedDefault();
+                program.values[row][i] = value;
+                params[i]->setValue (value);
+            }
+        }
+    }
+}
+
+//==============================================================================
+const juce::String ZemplarBrosnaQXAudioProcessor::getName() const { return "Zemplar Brosna QX"; }
+
+void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    blockSize = samplesPerBlock;
+    const bool grew = samplesPerBlock > maxBlockSize;
+
+    if (grew)
+        maxBlockSize = samplesPerBlock;
+
+    preamp.setSampleRate ((float) sampleRate);
+    preamp.setBlockSize (samplesPerBlock, grew);
+    pushAllParametersToDsp();
+    prepared.store (true, std::memory_order_release);
+}
+
+void ZemplarBrosnaQXAudioProcessor::releaseResources() {}
+
+void ZemplarBrosnaQXAudioProcessor::pushAllParametersToDsp()
+{
+    preamp.reset();
+
+    const auto& params = getParameters();
+
+    for (int i = 0; i < numParams && i < params.size(); ++i)
+        preamp.setParameter (i, params[i]->getValue());
+
+    preamp.applyAllParameters();
+    dspSynced = true;
+}
+
+void ZemplarBrosnaQXAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto channels = buffer.getNumChannels();
+    const auto n = buffer.getNumSamples();
+
+    for (int ch = ins; ch < outs && ch < channels; ++ch)
+        buffer.clear (ch, 0, n);
+
+    if (! prepared.load (std::memory_order_acquire) || channels == 0)
+        return;
+
+    if (isSuspended())
+    {
+        buffer.clear();
+        return;
+    }
+
+    if (ins <= 1)
+    {
+        preamp.processBlockMono (buffer.getWritePointer (0), n);
+
+        if (outs >= 2 && channels >= 2)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+    }
+    else if (channels >= 2)
+    {
+        preamp.processBlockStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+    }
+}
+
+bool ZemplarBrosnaQXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == out;
+}
+
+double ZemplarBrosnaQXAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool ZemplarBrosnaQXAudioProcessor::acceptsMidi() const { return false; }
+bool ZemplarBrosnaQXAudioProcessor::producesMidi() const { return false; }
+bool ZemplarBrosnaQXAudioProcessor::isMidiEffect() const { return false; }
+
+// The editor does not exist yet in this build.
+bool ZemplarBrosnaQXAudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* ZemplarBrosnaQXAudioProcessor::createEditor() { return nullptr; }
+
+//==============================================================================
+int ZemplarBrosnaQXAudioProcessor::getNumPrograms() { return numPrograms; }
+int ZemplarBrosnaQXAudioProcessor::getCurrentProgram() { return currentProgram; }
+
+void ZemplarBrosnaQXAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= numPrograms)
+        return;
+
+    currentProgram = index;
+    suspendProcessing (true);
+    dspSynced = false;
+
+    auto& program = programs[index];
+    const auto& params = getParameters();
+
+    for (int i = 0; i < numParams && i < params.size(); ++i)
+    {
+        const int row = program.activeChannel;
+        params[i]->setValueNotifyingHost (program.values[isValidRow (row) ? row : 0][i]);
+    }
+
+    if (prepared)
+        pushAllParametersToDsp();
+
+    suspendProcessing (false);
+
+    controlsNeedRefresh = true;
+    programChanged = true;
+    presetCompareNeeded = true;
+}
+
+const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
+{
+    if (index < 0 || index >= numPrograms)
+        return {};
+
+    const auto& program = programs[index];
+    const int row = program.activeChannel;
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Tovrik")
+        .getChildFile ("Presets")
+        .getChildFile ("ZemplarBrosnaQX")
+        .getChildFile (program.presetPath[isValidRow (row) ? row : 0])
+        .getFileNameWithoutExtension();
+}
+
+void ZemplarBrosnaQXAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void ZemplarBrosnaQXAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (parameterIndex < 0 || parameterIndex >= paramInfos.size())
+        return;
+
+    storeParameterValue (parameterIndex, newValue);
+    presetCompareNeeded = true;
+}
+
+void ZemplarBrosnaQXAudioProcessor::parameterGestureChanged (int, bool) {}
+
+void ZemplarBrosnaQXAudioProcessor::storeParameterValue (int index, float value)
+{
+    auto& program = programs[currentProgram.load()];
+    const int row = program.activeChannel;
+
+    // A row only ever holds a value that a parameter can take.
+    program.values[isValidRow (row) ? row : 0][index] = DocumentReading::clampUnit (value);
+    controlsNeedRefresh = true;
+
+    preamp.setParameter (index, getParameters()[index]->getValue());
+
+    if (dspSynced)
+        preamp.commitParameter (index);
+}
+
+void ZemplarBrosnaQXAudioProcessor::setParameterValue (int index, float value)
+{
+    if (index >= 0 && index < paramInfos.size())
+        getParameters()[index]->setValueNotifyingHost (value);
+}
+
+float ZemplarBrosnaQXAudioProcessor::getProgramValue (int index) const
+{
+    if (index < 0 || index >= paramInfos.size())
+        return 0.0f;
+
+    const auto& program = programs[currentProgram.load()];
+    const int row = program.activeChannel;
+    return program.values[isValidRow (row) ? row : 0][index];
+}
+
+void ZemplarBrosnaQXAudioProcessor::syncDspIfPrepared()
+{
+    if (prepared)
+        pushAllParametersToDsp();
+}
+
+//==============================================================================
+// Writing the document
+
+juce::XmlElement ZemplarBrosnaQXAudioProcessor::createDocumentRoot() const
+{
+    juce::XmlElement root (rootTag);
+    root.setAttribute ("version", "1.0");
+
+    auto* deviceName = new juce::XmlElement ("DeviceName");
+    deviceName->addTextElement ("Zemplar Brosna QX");
+    root.addChildElement (deviceName);
+    return root;
+}
+
+juce::XmlElement* ZemplarBrosnaQXAudioProcessor::createPropertiesElement() const
+{
+    auto* properties = new juce::XmlElement (propertiesTag);
+    properties->setAttribute ("deviceProductID", ProductInfo::productIdentifier);
+    properties->setAttribute ("deviceVersion", "1.0.0");
+    properties->setAttribute ("presetVersion", "1.0");
+    return properties;
+}
+
+void ZemplarBrosnaQXAudioProcessor::writeValueElement (juce::XmlElement& parent, int program, int row,
+                                                       int paramIndex, int numSteps, bool isChoice) const
+{
+    const float value = programs[program].values[row][paramIndex];
+    auto* element = new juce::XmlElement ("Value");
+    element->setAttribute ("property", paramInfos[paramIndex]->paramID);
+
+    if (numSteps == 0)
+    {
+        element->setAttribute ("type", "boolean");
+        element->addTextElement (value > 0.0f ? "true" : "false");
+    }
+    else if (isChoice)
+    {
+        element->setAttribute ("type", "number");
+        element->addTextElement (juce::String (juce::roundToInt ((float) numSteps * value)));
+    }
+    else
+    {
+        element->setAttribute ("type", "number");
+        element->addTextElement (juce::String (value, 5));
+    }
+
+    parent.addChildElement (element);
+}
+
+void ZemplarBrosnaQXAudioProcessor::writeRowValues (juce::XmlElement& parent, int program, int row) const
+{
+    for (auto* info : paramInfos)
+        writeValueElement (parent, program, row, info->paramIndex, info->numSteps, info->isChoice);
+}
+
+juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildStateXml (bool presetForm)
+{
+    auto root = createDocumentRoot();
+    auto* properties = createPropertiesElement();
+
+    if (presetForm)
+    {
+        const int program = currentProgram;
+        const int row = programs[program].activeChannel;
+        writeRowValues (*properties, program, isValidRow (row) ? row : 0);
+        root.addChildElement (properties);
+        return root;
+    }
+
+    properties->setAttribute ("activePreset", getCurrentProgram());
+
+    for (int p = 0; p < numPrograms; ++p)
+    {
+        auto* preset = new juce::XmlElement ("Preset");
+        preset->setAttribute ("preset", p);
+        preset->setAttribute ("activeChannel", programs[p].activeChannel.load());
+
+        for (int r = 0; r < ProgramSlot::numRows; ++r)
+        {
+            auto* channel = new juce::XmlElement ("Channel");
+            channel->setAttribute ("channel", r);
+            channel->setAttribute ("presetPath", programs[p].presetPath[r]);
+            writeRowValues (*channel, p, r);
+            preset->addChildElement (channel);
+        }
+
+        properties->addChildElement (preset);
+    }
+
+    root.addChildElement (properties);
+
+    auto* view = new juce::XmlElement (SectionNames::MISCELLANEOUS);
+    view->setAttribute (IDs::id, SectionNames::VIEW);
+    view->setAttribute (IDs::value, settingsVisible ? 1 : 0);
+    root.addChildElement (view);
+
+    auto* scale = new juce::XmlElement (SectionNames::MISCELLANEOUS);
+    scale->setAttribute (IDs::id, SectionNames::SCALE);
+    scale->setAttribute (IDs::value, (double) guiScale.load());
+    root.addChildElement (scale);
+
+    return root;
+}
+
+juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildProgramXml()
+{
+    auto root = createDocumentRoot();
+    auto* properties = createPropertiesElement();
+
+    const int p = currentProgram;
+    properties->setAttribute ("activeChannel", programs[p].activeChannel.load());
+
+    for (int r = 0; r < ProgramSlot::numRows; ++r)
+    {
+        auto* channel = new juce::XmlElement ("Channel");
+        channel->setAttribute ("channel", r);
+        channel->setAttribute ("presetPath", programs[p].presetPath[r]);
+        writeRowValues (*channel, p, r);
+        properties->addChildElement (channel);
+    }
+
+    root.addChildElement (properties);
+    return root;
+}
+
+//==============================================================================
+// Reading the document
+
+float ZemplarBrosnaQXAudioProcessor::readValueElement (const juce::XmlElement& element, const ParamInfo& info,
+                                                       bool choiceCorrection) const
+{
+    const auto text = element.getAllSubText();
+
+    if (info.numSteps == 0)
+        return text.trim() == "true" ? 1.0f : 0.0f;
+
+    const auto number = DocumentReading::readNumber (text);
+
+    if (info.isChoice && choiceCorrection)
+        return DocumentReading::clampUnit (number / (info.numSteps + 0.000001));
+
+    return DocumentReading::clampUnit (number / info.numSteps);
+}
+
+void ZemplarBrosnaQXAudioProcessor::applyValueElements (const juce::XmlElement* first)
+{
+    const auto& params = getParameters();
+
+    for (auto* e = first; e != nullptr; e = e->getNextElement())
+    {
+        const auto id = DocumentReading::attributeAt (*e, 0);
+
+        for (auto* info : paramInfos)
+            if (info->paramID == id)
+                params[info->paramIndex]->setValueNotifyingHost (readValueElement (*e, *info, true));
+    }
+}
+
+void ZemplarBrosnaQXAudioProcessor::storeValueElements (const juce::XmlElement* first, int program, int row)
+{
+    if (program < 0 || program >= numPrograms || ! isValidRow (row))
+        return;
+
+    for (auto* e = first; e != nullptr; e = e->getNextElement())
+    {
+        const auto id = DocumentReading::attributeAt (*e, 0);
+
+        for (auto* info : paramInfos)
+            if (info->paramID == id)
+                programs[program].values[row][info->paramIndex] = readValueElement (*e, *info, true);
+    }
+}
+
+int ZemplarBrosnaQXAudioProcessor::loadStateXml (const juce::XmlElement* xml, bool presetForm)
+{
+    if (xml == nullptr)
+        return loadNothing;
+
+    return presetForm ? loadPresetForm (*xml) : loadFullForm (*xml);
+}
+
+int ZemplarBrosnaQXAudioProcessor::loadPresetForm (const juce::XmlElement& xml)
+{
+    if (! xml.hasTagName (rootTag))
+        return loadNothing;
+
+    const auto* properties = xml.getChildByName (propertiesTag);
+
+    if (properties == nullptr)
+        return loadNothing;
+
+    if (DocumentReading::attributeAt (*properties, 0) != ProductInfo::productIdentifier)
+        return loadOtherProduct;
+
+    suspendProcessing (true);
+    dspSynced = false;
+    applyValueElements (properties->getFirstChildElement());
+
+    if (prepared)
+        pushAllParametersToDsp();
+
+    suspendProcessing (false);
+
+    return DocumentReading::readNumber (DocumentReading::attributeAt (*properties, 2)) > 1.0
+               ? loadNewerPreset
+               : loadPresetApplied;
+}
+
+int ZemplarBrosnaQXAudioProcessor::loadFullForm (const juce::XmlElement& xml)
+{
+    using DocumentReading::attributeAt;
+    using DocumentReading::leadingInt;
+
+    if (! xml.hasTagName (rootTag))
+        return loadFullProcessed;
+
+    int selectedProgram = 0;
+    int selectedRow = 0;
+
+    for (auto* properties = xml.getChildByName (propertiesTag); properties != nullptr;
+         properties = properties->getNextElementWithTagName (propertiesTag))
+    {
+        const int activePreset = leadingInt (attributeAt (*properties, 3));
+        int p = 0;
+
+        // Programs and rows beyond the table have no place and are skipped.
+        for (auto* presetElement = properties->getFirstChildElement();
+             presetElement != nullptr && p < numPrograms;
+             presetElement = presetElement->getNextElement(), ++p)
+        {
+            const int activeChannel = leadingInt (attributeAt (*presetElement, 1));
+            programs[p].activeChannel = isValidRow (activeChannel) ? activeChannel : 0;
+
+            int r = 0;
+
+            for (auto* channelElement = presetElement->getFirstChildElement();
+                 channelElement != nullptr && r < ProgramSlot::numRows;
+                 channelElement = channelElement->getNextElement(), ++r)
+            {
+                programs[p].presetPath[r] = attributeAt (*channelElement, 1);
+
+                if (activePreset == p && activeChannel == r)
+                {
+                    selectedProgram = p;
+                    selectedRow = r;
+                }
+
+                storeValueElements (channelElement->getFirstChildElement(), p, r);
+            }
+        }
+    }
+
+    if (auto* view = xml.getChildByAttribute (IDs::id, SectionNames::VIEW))
+        settingsVisible = view->getBoolAttribute (IDs::value, false);
+
+    if (auto* scale = xml.getChildByAttribute (IDs::id, SectionNames::SCALE))
+    {
+        // The editor sizes itself from this; keep it a finite, modest number.
+        const auto s = scale->getDoubleAttribute (IDs::value, 0.0);
+        guiScale = std::isfinite (s) ? (float) juce::jlimit (0.0, 10.0, s) : 0.0f;
+    }
+
+    currentProgram = selectedProgram;
+    programs[selectedProgram].activeChannel = selectedRow;
+    setCurrentProgram (currentProgram);
+    return loadFullProcessed;
+}
+
+void ZemplarBrosnaQXAudioProcessor::loadProgramForm (const juce::XmlElement* xml)
+{
+    if (xml == nullptr || ! xml->hasTagName (rootTag))
+        return;
+
+    auto& program = programs[currentProgram.load()];
+    const int p = currentProgram;
+    int r = 0;
+
+    for (auto* properties = xml->getChildByName (propertiesTag); properties != nullptr;
+         properties = properties->getNextElementWithTagName (propertiesTag))
+    {
+        const int activeChannel = DocumentReading::leadingInt (DocumentReading::attributeAt (*properties, 3));
+        program.activeChannel = isValidRow (activeChannel) ? activeChannel : 0;
+
+        for (auto* channelElement = properties->getFirstChildElement();
+             channelElement != nullptr && r < ProgramSlot::numRows;
+             channelElement = channelElement->getNextElement(), ++r)
+        {
+            program.presetPath[r] = DocumentReading::attributeAt (*channelElement, 1);
+            storeValueElements (channelElement->getFirstChildElement(), p, r);
+        }
+    }
+
+    setCurrentProgram (currentProgram);
+}
+
+bool ZemplarBrosnaQXAudioProcessor::isPresetModified (const juce::XmlElement* xml) const
+{
+    if (xml == nullptr || ! xml->hasTagName (rootTag))
+        return false;
+
+    const auto& program = programs[currentProgram.load()];
+    const int activeRow = program.activeChannel;
+    const int row = isValidRow (activeRow) ? activeRow : 0;
+
+    for (auto* properties = xml->getChildByName (propertiesTag); properties != nullptr;
+         properties = properties->getNextElementWithTagName (propertiesTag))
+    {
+        for (auto* e = properties->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+        {
+            const auto id = DocumentReading::attributeAt (*e, 0);
+            const ParamInfo* info = nullptr;
+
+            for (auto* candidate : paramInfos)
+                if (candidate->paramID == id)
+                {
+                    info = candidate;
+                    break;
+                }
+
+            if (info == nullptr)
+                continue;
+
+            float current = program.values[row][info->paramIndex];
+
+            if (info->numSteps == 0)
+                current = current > 0.0f ? 1.0f : 0.0f;
+
+            const float stored = readValueElement (*e, *info, false);
+
+            if (std::abs (current - stored) >= 0.00001f)
+                return true;
+        }
+    }
+
+    return false;
+}
+
+//==============================================================================
+void ZemplarBrosnaQXAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (buildStateXml (false), destData);
+}
+
+void ZemplarBrosnaQXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    lastStateXml = DocumentReading::parseBinaryChunk (data, sizeInBytes);
+
+    if (lastStateXml != nullptr)
+        loadStateXml (lastStateXml.get(), false);
+}
+
+void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (buildProgramXml(), destData);
+}
+
+void ZemplarBrosnaQXAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    lastStateXml = DocumentReading::parseBinaryChunk (data, sizeInBytes);
+    loadProgramForm (lastStateXml.get());
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZemplarBrosnaQXAudioProcessor();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "MQXPreamp.h"
+#include "ParamInfo.h"
+#include "ProgramSlot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
+
+// The plug-in's processing object: ten host parameters, twelve A/B programs, the amp model,
+// the host state and preset documents, and the flags and GUI values the editor polls.
+class ZemplarBrosnaQXAudioProcessor : public juce::AudioProcessor,
+                                      public juce::AudioProcessorParameter::Listener
+{
+public:
+    static constexpr int numPrograms = 12;
+    static constexpr int numParams = ProgramSlot::numValues;
+
+    // Result codes of loadStateXml.
+    enum LoadResult
+    {
+        loadNothing = 0,
+        loadPresetApplied = 1,
+        loadOtherProduct = 2,
+        loadNewerPreset = 4,
+        loadFullProcessed = 5
+    };
+
+    ZemplarBrosnaQXAudioProcessor();
+    ~ZemplarBrosnaQXAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // Editor entry points.
+    void setParameterValue (int index, float value);
+    float getProgramValue (int index) const;
+    void syncDspIfPrepared();
+
+    // The state document in its three forms.
+    juce::XmlElement buildStateXml (bool presetForm);
+    juce::XmlElement buildProgramXml();
+    int loadStateXml (const juce::XmlElement* xml, bool presetForm);
+    bool isPresetModified (const juce::XmlElement* xml) const;
+
+    void pushAllParametersToDsp();
+    void initPrograms();
+
+    std::unique_ptr<juce::XmlElement> lastStateXml;
+    int blockSize = 512;
+    int maxBlockSize = 0;
+    std::atomic<int> currentProgram { 0 };
+    ProgramSlot programs[numPrograms];
+    juce::OwnedArray<ParamInfo> paramInfos;
+
+    juce::AudioParameterBool* onBypass = nullptr;
+    juce::AudioParameterFloat* inputVol = nullptr;
+    juce::AudioParameterChoice* channelType = nullptr;
+    juce::AudioParameterFloat* cleanLevel = nullptr;
+    juce::AudioParameterFloat* driveGain = nullptr;
+    juce::AudioParameterFloat* driveLow = nullptr;
+    juce::AudioParameterFloat* driveHigh = nullptr;
+    juce::AudioParameterFloat* driveLevel = nullptr;
+    juce::AudioParameterFloat* dryWet = nullptr;
+    juce::AudioParameterChoice* oversampling = nullptr;
+
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> dspSynced { false };
+    MQXPreamp preamp;
+    std::atomic<float> guiScale { 1.0f };
+    std::atomic<bool> settingsVisible { false };
+    std::atomic<bool> presetCompareNeeded { false };
+    std::atomic<bool> controlsNeedRefresh { false };
+    std::atomic<bool> programChanged { false };
+    juce::String presetExtension;
+
+private:
+    void addProcessorParameter (juce::AudioProcessorParameter* parameter, const juce::String& id,
+                                int numSteps, bool isChoice, float defaultValue);
+    void storeParameterValue (int index, float value);
+    void writeRowValues (juce::XmlElement& parent, int program, int row) const;
+    void writeValueElement (juce::XmlElement& parent, int program, int row, int paramIndex,
+                            int numSteps, bool isChoice) const;
+    void applyValueElements (const juce::XmlElement* first);
+    void storeValueElements (const juce::XmlElement* first, int program, int row);
+    int loadFullForm (const juce::XmlElement& xml);
+    int loadPresetForm (const juce::XmlElement& xml);
+    void loadProgramForm (const juce::XmlElement* xml);
+    float readValueElement (const juce::XmlElement& element, const ParamInfo& info, bool choiceCorrection) const;
+    juce::XmlElement createDocumentRoot() const;
+    juce::XmlElement* createPropertiesElement() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZemplarBrosnaQXAudioProcessor)
+};

@@ -1,0 +1,209 @@
+#include "E2eSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace e2e
+{
+namespace
+{
+// Every test of the run sees the same private home, set before anything loads the plug-in.
+const juce::File& homeFolder()
+{
+    static const juce::File folder = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("zbqx-e2e-home", "", false);
+        f.createDirectory();
+        setenv ("HOME", f.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", f.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", f.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DOCUMENTS_DIR", f.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
+        return f;
+    }();
+
+    return folder;
+}
+
+const bool homeReady = homeFolder().isDirectory();
+
+std::string quoted (const std::string& text)
+{
+    std::string q = "'";
+
+    for (char c : text)
+        q += c == '\'' ? std::string ("'\\''") : std::string (1, c);
+
+    return q + "'";
+}
+}
+
+const std::string& pluginPath()
+{
+    static const std::string path = ZBQX_PLUGIN_PATH;
+    return path;
+}
+
+const std::string& hostPath()
+{
+    static const std::string path = ZBQX_HOST_PATH;
+    return path;
+}
+
+juce::File scratchFolder()
+{
+    EXPECT_TRUE (homeReady);
+    auto folder = homeFolder().getChildFile ("scratch");
+    folder.createDirectory();
+    return folder;
+}
+
+const std::vector<std::string>& expectedParameterIds()
+{
+    static const std::vector<std::string> ids { "ZBQX_000000", "ZBQX_000010", "ZBQX_000100", "ZBQX_000200",
+                                                "ZBQX_000300", "ZBQX_000400", "ZBQX_000500", "ZBQX_000600",
+                                                "ZBQX_000800", "ZBQX_000810", "MasterBypassID" };
+    return ids;
+}
+
+juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    const double notes[] = { 82.41, 110.0, 146.83, 196.0 };
+    const int noteLength = std::max (1, (int) (sampleRate * 0.12));
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const int note = (i / noteLength) % 4;
+            const double t = (double) (i % noteLength) / sampleRate;
+            const double f = notes[note] * (c == 0 ? 1.0 : 1.003);
+            double v = 0.0;
+
+            for (int h = 1; h <= 5; ++h)
+                v += std::sin (2.0 * juce::MathConstants<double>::pi * f * h * t) / h;
+
+            buffer.setSample (c, i, (float) (0.3 * v * std::exp (-6.0 * t)));
+        }
+
+    return buffer;
+}
+
+juce::AudioBuffer<float> render (EffectInstance& instance, const juce::AudioBuffer<float>& input, int blockSize)
+{
+    const int channels = input.getNumChannels();
+    juce::AudioBuffer<float> output (channels, input.getNumSamples());
+    std::vector<const float*> in ((size_t) channels);
+    std::vector<float*> out ((size_t) channels);
+
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, input.getNumSamples() - start);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            in[(size_t) c] = input.getReadPointer (c, start);
+            out[(size_t) c] = output.getWritePointer (c, start);
+        }
+
+        instance.process (in.data(), out.data(), n);
+    }
+
+    return output;
+}
+
+LoadedEffect::LoadedEffect (double sampleRate, int numChannels)
+{
+    EXPECT_TRUE (homeReady);
+    std::string error;
+
+    if (! host.load (pluginPath(), error))
+        ADD_FAILURE() << error;
+    else
+    {
+        instance = host.createInstance (sampleRate, numChannels, error);
+
+        if (instance == nullptr)
+            ADD_FAILURE() << error;
+    }
+}
+
+LoadedEffect::~LoadedEffect()
+{
+    instance.reset();
+    host.unload();
+}
+
+CommandResult runHost (const std::vector<std::string>& args)
+{
+    EXPECT_TRUE (homeReady);
+    auto folder = scratchFolder();
+    auto outFile = folder.getNonexistentChildFile ("stdout", ".txt");
+    auto errFile = folder.getNonexistentChildFile ("stderr", ".txt");
+
+    std::string command = quoted (hostPath());
+
+    for (const auto& a : args)
+        command += " " + quoted (a);
+
+    command += " >" + quoted (outFile.getFullPathName().toStdString()) + " 2>"
+             + quoted (errFile.getFullPathName().toStdString());
+
+    CommandResult result;
+    const int status = std::system (command.c_str());
+    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    result.out = outFile.loadFileAsString().toStdString();
+    result.err = errFile.loadFileAsString().toStdString();
+    outFile.deleteFile();
+    errFile.deleteFile();
+    return result;
+}
+
+std::map<std::string, double> controlsValues (const ChunkData& chunk)
+{
+    const auto& data = chunk.data;
+    std::map<std::string, double> values;
+    size_t at = 4;
+
+    while (at + 2 < data.size())
+    {
+        const auto end = std::find (data.begin() + (std::ptrdiff_t) at + 2, data.end(), 0);
+
+        if (end == data.end())
+            break;
+
+        const std::string name (data.begin() + (std::ptrdiff_t) at + 2, end);
+        at = (((size_t) (end - data.begin()) + 1) + 3) & ~size_t (3);
+
+        if (at + 8 > data.size())
+            break;
+
+        uint64_t bits = 0;
+
+        for (size_t i = 0; i < 8; ++i)
+            bits = (bits << 8) | (uint8_t) data[at + i];
+
+        double value = 0.0;
+        std::memcpy (&value, &bits, sizeof value);
+        values[name] = value;
+        at += 8;
+    }
+
+    return values;
+}
+
+ChunkData chunkWithId (const std::vector<ChunkData>& chunks, AAX_CTypeID id)
+{
+    for (const auto& chunk : chunks)
+        if (chunk.id == id)
+            return chunk;
+
+    ADD_FAILURE() << "no chunk with id " << id;
+    return {};
+}
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "EffectInstance.h"
+#include "PluginHost.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Shared by the end-to-end suites: where the built library and host command are, a private
+// home folder for everything the plug-in touches, and small signal and render helpers.
+namespace e2e
+{
+const std::string& pluginPath();
+const std::string& hostPath();
+
+// A folder of the test run's own (HOME points at it for the whole run).
+juce::File scratchFolder();
+
+// The effect's parameter identifiers in processor order, then the master bypass.
+const std::vector<std::string>& expectedParameterIds();
+
+// A guitar-like test signal: decaying plucked partials, deterministic.
+juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate);
+
+// Processes the whole buffer in blocks of the given size.
+juce::AudioBuffer<float> render (EffectInstance& instance, const juce::AudioBuffer<float>& input, int blockSize);
+
+// A loaded library with one instance, released and unloaded in the right order.
+struct LoadedEffect
+{
+    LoadedEffect (double sampleRate = 48000.0, int numChannels = 2);
+    ~LoadedEffect();
+
+    PluginHost host;
+    std::unique_ptr<EffectInstance> instance;
+};
+
+// Runs the host command; returns the exit code and fills what it printed.
+struct CommandResult
+{
+    int exitCode = -1;
+    std::string out, err;
+};
+
+CommandResult runHost (const std::vector<std::string>& args);
+
+// The chunk of an instance's saved state with this identifier; fails the test when absent.
+ChunkData chunkWithId (const std::vector<ChunkData>& chunks, AAX_CTypeID id);
+
+// The values a controls chunk carries, record by record (reading stops at a record that
+// does not fit).
+std::map<std::string, double> controlsValues (const ChunkData& chunk);
+
+constexpr AAX_CTypeID elck = 0x656C636B;
+constexpr AAX_CTypeID juceChunk = 0x6A756365;
+}

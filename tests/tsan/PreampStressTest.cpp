@@ -1,0 +1,105 @@
+#include "MQXPreamp.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// One thread processes blocks, another automates every parameter (channel and oversampling
+// switches included), and this thread runs the message loop that drives the preamp's timer.
+TEST (PreampStress, AudioAutomationAndTimerRunTogether)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    MQXPreamp preamp;
+    preamp.setSampleRate (48000.0f);
+    preamp.setBlockSize (256, true);
+    preamp.reset();
+    for (int i = 0; i < MQXPreamp::numParams; ++i)
+        preamp.setParameter (i, preamp.getDefaultParameter (i));
+    preamp.applyAllParameters();
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 }, badSamples { 0 }, commits { 0 };
+    std::atomic<float> largest { 0.0f };
+
+    std::thread audio ([&]
+    {
+        std::mt19937 rng (1);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> left (1024), right (1024);
+        double phase = 0.0;
+        float peak = 0.0f;
+        long bad = 0;
+        for (long b = 0; ! stop.load(); ++b)
+        {
+            // Mostly the prepared size; now and then a longer block, which grows the buffers.
+            const int n = (b % 97 == 0) ? 1024 : (b % 3 == 0 ? 64 : 256);
+            for (int i = 0; i < n; ++i)
+            {
+                // Full scale: a sine on the left, noise on the right.
+                left[(size_t) i] = (float) std::sin (phase);
+                right[(size_t) i] = (b & 4) != 0 ? noise (rng) : (noise (rng) < 0.0f ? -1.0f : 1.0f);
+                phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
+            }
+            if (b % 2 == 0)
+                preamp.processBlockStereo (left.data(), right.data(), n);
+            else
+                preamp.processBlockMono (left.data(), n);
+
+            for (int i = 0; i < n; ++i)
+                for (float x : { left[(size_t) i], right[(size_t) i] })
+                {
+                    if (! std::isfinite (x) || std::fabs (x) > 128.0f)
+                        ++bad;
+                    peak = std::max (peak, std::fabs (x));
+                }
+            blocks.fetch_add (1);
+            (void) preamp.inputPeakLevel.load();
+        }
+        badSamples.store (bad);
+        largest.store (peak);
+    });
+
+    std::thread automation ([&]
+    {
+        std::mt19937 rng (2);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        while (! stop.load())
+        {
+            const int index = (int) (rng() % 10);
+            float value = unit (rng);
+            if (index == 0 || index == 2)
+                value = value < 0.5f ? 0.0f : 1.0f;
+            else if (index == 9)
+                value = (float) (rng() % 4) / 3.0f;
+            preamp.setParameter (index, value);
+            preamp.commitParameter (index);
+            commits.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1 + (int) (rng() % 20)));
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (4);
+    while (std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    stop.store (true);
+    audio.join();
+    automation.join();
+    preamp.stopTimer();
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (commits.load(), 20);
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_LE (largest.load(), 128.0f);
+    std::printf ("blocks %ld, commits %ld, largest sample %g\n", blocks.load(), commits.load(), (double) largest.load());
+}
+} // namespace
