@@ -6,11 +6,13 @@
 #include "AAX_Errors.h"
 #include "AAX_VHostServices.h"
 
-AAX_VHostServices* sHostServices = nullptr;
+std::atomic<AAX_VHostServices*> sHostServices { nullptr };
 
 AAX_Result AAX_CHostServices::Trace (int32_t iPriority, const char* iFormat, ...)
 {
-    if (sHostServices == nullptr)
+    AAX_VHostServices* const services = sHostServices.load (std::memory_order_acquire);
+
+    if (services == nullptr)
         return AAX_SUCCESS;
 
     // A longer text is cut, not refused; nothing here allocates.
@@ -24,13 +26,15 @@ AAX_Result AAX_CHostServices::Trace (int32_t iPriority, const char* iFormat, ...
     if (written < 0)
         return kTraceFormatFailed;
 
-    return sHostServices->Trace (iPriority, message);
+    return services->Trace (iPriority, message);
 }
 
 AAX_Result AAX_CHostServices::Assert (const char* iFile, int32_t iLine, const char* iNote, int32_t iFlags)
 {
-    if (sHostServices == nullptr)
+    AAX_VHostServices* const services = sHostServices.load (std::memory_order_acquire);
+
+    if (services == nullptr)
         return AAX_SUCCESS;
 
-    return sHostServices->HandleAssertFailure (iFile, iLine, iNote, iFlags);
+    return services->HandleAssertFailure (iFile, iLine, iNote, iFlags);
 }

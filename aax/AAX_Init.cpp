@@ -95,12 +95,14 @@ AAX_Result AAXRegisterPlugin (IACFUnknown* pUnkHost, IACFPluginDefinition** ppPl
 
 AAX_Result AAXStartup (IACFUnknown* pUnkHost)
 {
-    if (sHostServices == nullptr && pUnkHost != nullptr)
+    AAX_VHostServices* const current = sHostServices.load (std::memory_order_acquire);
+
+    if (current == nullptr && pUnkHost != nullptr)
     {
         // A constructor that throws frees its memory and leaves sHostServices null.
-        sHostServices = new AAX_VHostServices (pUnkHost);
+        sHostServices.store (new AAX_VHostServices (pUnkHost), std::memory_order_release);
     }
-    else if (sHostServices != nullptr && pUnkHost == nullptr)
+    else if (current != nullptr && pUnkHost == nullptr)
     {
         AAXShutdown (nullptr);
     }
@@ -110,12 +112,6 @@ AAX_Result AAXStartup (IACFUnknown* pUnkHost)
 
 AAX_Result AAXShutdown (IACFUnknown*)
 {
-    if (sHostServices != nullptr)
-    {
-        AAX_VHostServices* const services = sHostServices;
-        sHostServices = nullptr;
-        delete services;
-    }
-
+    delete sHostServices.exchange (nullptr, std::memory_order_acq_rel);
     return AAX_SUCCESS;
 }

@@ -3,38 +3,21 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
+#include <malloc.h>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-// Bytes handed out by operator new while counting is on, to report the preamp's heap use.
 namespace
 {
-std::atomic<bool> countingHeap { false };
-std::atomic<size_t> heapBytes { 0 };
+// Bytes of heap in use (small blocks plus mapped large ones).
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-void* operator new (size_t size)
-{
-    if (countingHeap.load (std::memory_order_relaxed))
-        heapBytes.fetch_add (size, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, size_t) noexcept { std::free (p); }
-
-namespace
-{
 constexpr float benchRate = 48000.0f;
 constexpr int benchBlock = 512;
 
@@ -105,11 +88,9 @@ void BM_PreampConstruction (benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state)
     {
-        heapBytes.store (0);
-        countingHeap.store (true);
+        const size_t before = heapInUse();
         auto preamp = std::make_unique<MQXPreamp>();
-        countingHeap.store (false);
-        bytes = heapBytes.load();
+        bytes = heapInUse() - before;
         benchmark::DoNotOptimize (preamp.get());
     }
     state.counters["heap_bytes"] = (double) bytes;

@@ -172,7 +172,6 @@ bool EffectInstance::buildContext (const ComponentRecord& component, std::string
     inputPointers.assign ((size_t) channels, nullptr);
     outputPointers.assign ((size_t) channels, nullptr);
     inputBuffers.assign ((size_t) channels, {});
-    outputBuffers.assign ((size_t) channels, {});
 
     for (const auto& field : component.fields)
     {
@@ -348,20 +347,18 @@ void EffectInstance::process (const float* const* input, float* const* output, i
     effectParameters->GenerateCoefficients();
     deliverPackets();
 
+    // The input is copied into the host's own buffers (the routine's input pointers are not
+    // const); the output is written straight into the caller's.
     for (int c = 0; c < channels; ++c)
     {
         auto& in = inputBuffers[(size_t) c];
-        auto& out = outputBuffers[(size_t) c];
 
         if (in.size() < (size_t) numSamples)
-        {
             in.resize ((size_t) numSamples);
-            out.resize ((size_t) numSamples);
-        }
 
         std::copy (input[c], input[c] + numSamples, in.begin());
         inputPointers[(size_t) c] = in.data();
-        outputPointers[(size_t) c] = out.data();
+        outputPointers[(size_t) c] = output[c];
     }
 
     blockLength = numSamples;
@@ -370,9 +367,6 @@ void EffectInstance::process (const float* const* input, float* const* output, i
 
     void* const instances[] = { context.data() };
     processProc (instances, instances + 1);
-
-    for (int c = 0; c < channels; ++c)
-        std::copy (outputBuffers[(size_t) c].begin(), outputBuffers[(size_t) c].begin() + numSamples, output[c]);
 
     samplePosition += numSamples;
 }

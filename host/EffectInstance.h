@@ -97,7 +97,7 @@ private:
     std::vector<std::vector<uint64_t>> fieldStorage;
     std::map<AAX_CFieldIndex, std::vector<uint64_t>*> dataInPorts;
     std::map<AAX_CFieldIndex, uint32_t> dataInPortSizes;
-    std::vector<std::vector<float>> inputBuffers, outputBuffers;
+    std::vector<std::vector<float>> inputBuffers;
     std::vector<float*> inputPointers, outputPointers;
     std::vector<float*> meterPointers;
     std::vector<float> meterValues;

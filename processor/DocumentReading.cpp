@@ -2,17 +2,43 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace DocumentReading
 {
-bool hasBoundedMarkup (const char* utf8, size_t numBytes)
+bool isSafeToParse (const char* utf8, size_t numBytes)
 {
+    size_t start = 0;
+
+    if (numBytes >= 3 && (unsigned char) utf8[0] == 0xef && (unsigned char) utf8[1] == 0xbb && (unsigned char) utf8[2] == 0xbf)
+        start = 3;
+
+    while (start < numBytes && juce::CharacterFunctions::isWhitespace (utf8[start]))
+        ++start;
+
     int openings = 0;
 
-    for (size_t i = 0; i < numBytes; ++i)
-        if (utf8[i] == '<' && ++openings > maxTagOpenings)
+    for (size_t i = start; i < numBytes && utf8[i] != 0; ++i)
+    {
+        if (utf8[i] != '<')
+            continue;
+
+        if (++openings > maxTagOpenings)
             return false;
+
+        const auto follows = [&] (const char* literal)
+        {
+            const auto length = std::strlen (literal);
+            return numBytes - (i + 1) >= length && std::memcmp (utf8 + i + 1, literal, length) == 0;
+        };
+
+        if (follows ("?") && i != start)
+            return false;
+
+        if (follows ("!") && ! follows ("!--") && ! follows ("![CDATA["))
+            return false;
+    }
 
     return true;
 }
@@ -27,7 +53,7 @@ std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeIn
     const auto stringLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
 
     if (stringLength > 0
-        && ! hasBoundedMarkup (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, stringLength)))
+        && ! isSafeToParse (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, stringLength)))
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
@@ -37,7 +63,7 @@ std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
 {
     const auto utf8 = text.toRawUTF8();
 
-    if (! hasBoundedMarkup (utf8, text.getNumBytesAsUTF8()))
+    if (! isSafeToParse (utf8, text.getNumBytesAsUTF8()))
         return {};
 
     return juce::parseXML (text);

@@ -7,17 +7,19 @@
 // and may hold anything.
 namespace DocumentReading
 {
-// The framework's parser and the element tree recurse once per nesting level, so text with
-// more markup than any document of ours is refused before parsing. Our largest document
-// holds under 600 tags.
+// Text is screened before the framework's parser sees it. The parser and the element tree
+// recurse once per nesting level, so text with more markup than any document of ours is
+// refused (our largest holds under 600 tags). The parser also never returns from a processing
+// instruction inside an element, so one is accepted only as the leading declaration; and a
+// document type, whose entities expand into markup, is never part of our documents.
 constexpr int maxTagOpenings = 2048;
 
-bool hasBoundedMarkup (const char* utf8, size_t numBytes);
+bool isSafeToParse (const char* utf8, size_t numBytes);
 
-// Parses the framework's binary XML chunk; null when it is not one or its markup is unbounded.
+// Parses the framework's binary XML chunk; null when it is not one or is not safe to parse.
 std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes);
 
-// Parses document text (a preset file's contents) with the same bound.
+// Parses document text (a preset file's contents) with the same screening.
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
 
 // The attribute at a position in stored order, empty when there is none.

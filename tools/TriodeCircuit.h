@@ -1,8 +1,8 @@
 #pragma once
 
-// Circuit models behind the tube tables: a common-cathode triode stage with a plate load to
-// the supply, a grid fed through a source resistance and a bypassed
-// cathode resistor, and a cathode follower for the output curve. All maths in double precision.
+// Circuit models behind the tube tables: a common-cathode triode stage (plate load to the
+// supply, grid fed through a source resistance, bypassed cathode resistor) and a cathode
+// follower for the output curve. All maths in double precision.
 
 #include <cmath>
 

@@ -3,10 +3,8 @@
 #include "AAX.h"
 #include "AAX_Enums.h"
 #include "AAX_Errors.h"
-#include "AAX_IController.h"
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
-#include "AAX_ITransport.h"
 #include "AAX_IViewContainer.h"
 
 class AAX_VController;

@@ -2,12 +2,15 @@
 // dropped while it is null.
 #pragma once
 
+#include <atomic>
+
 #include "AAX.h"
 
 class AAX_VHostServices;
 
-// The single host-services proxy: created by ACFStartup, deleted by ACFShutdown.
-extern AAX_VHostServices* sHostServices;
+// The single host-services proxy: created by ACFStartup, deleted by ACFShutdown, read by
+// every thread that traces or asserts.
+extern std::atomic<AAX_VHostServices*> sHostServices;
 
 class AAX_CHostServices
 {

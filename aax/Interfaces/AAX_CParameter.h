@@ -318,9 +318,6 @@ public:
         }
     }
 
-    const AAX_ITaperDelegate<T>* TaperDelegate() const noexcept { return mTaperDelegate; }
-    const AAX_IDisplayDelegate<T>* DisplayDelegate() const noexcept { return mDisplayDelegate; }
-
 private:
     void InitializeNumberOfSteps()
     {

@@ -31,8 +31,6 @@ public:
     char& operator[] (uint32_t index);
     const char& operator[] (uint32_t index) const;
 
-    const std::string& StdString() const noexcept { return mString; }
-
 private:
     std::string mString;
 };

@@ -230,7 +230,8 @@ public:
     ChunkBlock (AAX_CTypeID chunkID, const std::vector<unsigned char>& data) : ChunkBlock (data.size())
     {
         chunk()->fChunkID = chunkID;
-        std::memcpy (bytes(), data.data(), data.size());
+        if (! data.empty())
+            std::memcpy (bytes(), data.data(), data.size());
     }
 
     AAX_SPlugInChunk* chunk() { return reinterpret_cast<AAX_SPlugInChunk*> (storage.data()); }

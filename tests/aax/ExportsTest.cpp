@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -219,7 +221,7 @@ TEST_F (ExportsTest, NullHostRegistersNothing)
     EXPECT_EQ (ACFRegisterPlugin (nullptr, &definition), -20004);
     EXPECT_EQ (definition, nullptr);
     EXPECT_EQ (ACFStartup (nullptr), 0);
-    EXPECT_EQ (sHostServices, nullptr);
+    EXPECT_EQ (sHostServices.load(), nullptr);
 }
 
 TEST_F (ExportsTest, CollectionRefusingThePluginDefinitionGivesMinus20004)
@@ -235,10 +237,16 @@ TEST_F (ExportsTest, CollectionRefusingThePluginDefinitionGivesMinus20004)
 
 struct ThrowCase
 {
+    const char* name;
     std::function<void()> raise;
     AAX_Result result;
     const char* trace;
 };
+
+void PrintTo (const ThrowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RegistrationHandlerTest : public ExportsTest, public ::testing::WithParamInterface<ThrowCase>
 {
@@ -264,11 +272,12 @@ TEST_P (RegistrationHandlerTest, EachExceptionKindHasItsResultAndTrace)
 INSTANTIATE_TEST_SUITE_P (
     Kinds, RegistrationHandlerTest,
     ::testing::Values (
-        ThrowCase { [] { throw AAX::Exception::ResultError (-20035); }, -20035,
+        ThrowCase { "ResultError", [] { throw AAX::Exception::ResultError (-20035); }, -20035,
                     "AAXRegisterPlugin exception caught: AAX_ERROR_DUPLICATE_EFFECT_ID (-20035)" },
-        ThrowCase { [] { throw AAX::Exception::Any ("odd", "Describe", "9"); }, -20042,
+        ThrowCase { "AnyLayerException", [] { throw AAX::Exception::Any ("odd", "Describe", "9"); }, -20042,
                     "AAXRegisterPlugin exception caught: odd func:Describe line:9" },
-        ThrowCase { [] { throw std::runtime_error ("boom"); }, -20042, "AAXRegisterPlugin exception caught: boom" },
-        ThrowCase { [] { throw 7; }, -20042, "AAXRegisterPlugin exception caught: unknown" }));
+        ThrowCase { "StandardException", [] { throw std::runtime_error ("boom"); }, -20042, "AAXRegisterPlugin exception caught: boom" },
+        ThrowCase { "AnythingElse", [] { throw 7; }, -20042, "AAXRegisterPlugin exception caught: unknown" }),
+    [] (const ::testing::TestParamInfo<ThrowCase>& info) { return std::string (info.param.name); });
 
 } // namespace

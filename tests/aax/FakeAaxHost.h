@@ -415,6 +415,9 @@ public:
     acfUInt32 AddRef() override { return static_cast<acfUInt32> (++refs.count); }
     acfUInt32 Release() override { return static_cast<acfUInt32> (--refs.count); }
 
+    // The object as the host hands it to an effect.
+    IACFUnknown* Unknown() { return static_cast<AAX_IACFController*> (this); }
+
     struct Notification { AAX_CTypeID type; const void* data; uint32_t size; };
     std::vector<Notification> notifications;
     AAX_Result copyAnswer = AAX_SUCCESS;
@@ -567,6 +570,7 @@ public:
 class HostDefinition : public IACFDefinition
 {
 public:
+    HostDefinition() { refs.Answer (IID_IACFDefinition, static_cast<IACFDefinition*> (this)); }
     FAKEHOST_UNKNOWN
 };
 

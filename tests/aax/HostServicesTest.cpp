@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "AAX_CHostServices.h"
@@ -20,7 +22,7 @@ protected:
 
 TEST_F (HostServicesTest, TracesAndAssertsBeforeStartupSendNothing)
 {
-    ASSERT_EQ (sHostServices, nullptr);
+    ASSERT_EQ (sHostServices.load(), nullptr);
     EXPECT_EQ (AAX_CHostServices::Trace (0x8000000, "dropped %d", 1), 0);
     EXPECT_EQ (AAX_CHostServices::Assert ("file.cpp", 7, "cond", 1), 0);
 }
@@ -29,7 +31,7 @@ TEST_F (HostServicesTest, TraceReachesTheHostWithPriorityAndFormattedText)
 {
     fakehost::Host host;
     ASSERT_EQ (ACFStartup (&host), 0);
-    ASSERT_NE (sHostServices, nullptr);
+    ASSERT_NE (sHostServices.load(), nullptr);
 
     EXPECT_EQ (AAX_CHostServices::Trace (0x8000000, "value %d of %s", 3, "x"), fakehost::kHostAnswer);
 
@@ -85,6 +87,11 @@ struct MissingCase
     AAX_Result trace, stackTrace, assertFailure;
 };
 
+void PrintTo (const MissingCase& c, std::ostream* os)
+{
+    *os << "version " << c.refusedVersion << " missing";
+}
+
 class HostServicesMissingTest : public ::testing::TestWithParam<MissingCase>
 {
 };
@@ -116,13 +123,14 @@ INSTANTIATE_TEST_SUITE_P (
     Versions, HostServicesMissingTest,
     ::testing::Values (MissingCase { "1", -20004, fakehost::kHostAnswer, fakehost::kHostAnswer },
                        MissingCase { "2", fakehost::kHostAnswer, -20009, fakehost::kHostAnswer },
-                       MissingCase { "3", fakehost::kHostAnswer, fakehost::kHostAnswer, -20004 }));
+                       MissingCase { "3", fakehost::kHostAnswer, fakehost::kHostAnswer, -20004 }),
+    [] (const ::testing::TestParamInfo<MissingCase>& info) { return std::string ("WithoutVersion") + info.param.refusedVersion; });
 
 TEST_F (HostServicesTest, RefusingFactoryLeavesAProxyWithoutInterfaces)
 {
     fakehost::Host host (fakehost::FactoryMode::refused);
     ASSERT_EQ (ACFStartup (&host), 0);
-    ASSERT_NE (sHostServices, nullptr);
+    ASSERT_NE (sHostServices.load(), nullptr);
 
     EXPECT_EQ (AAX_CHostServices::Trace (1, "t"), -20004);
     EXPECT_EQ (AAX_CHostServices::Assert ("f", 1, "n", 1), -20004);
@@ -133,7 +141,7 @@ TEST_F (HostServicesTest, FactoryAnsweringWithoutAnObjectFailsTheStartup)
 {
     fakehost::Host host (fakehost::FactoryMode::answersWithoutObject);
     EXPECT_EQ (ACFStartup (&host), static_cast<ACFRESULT> (0x8000FFFF));
-    EXPECT_EQ (sHostServices, nullptr);
+    EXPECT_EQ (sHostServices.load(), nullptr);
     EXPECT_TRUE (host.AllReferencesReturned());
 }
 
@@ -141,25 +149,25 @@ TEST_F (HostServicesTest, StartupCreatesOnceAndNullStartupOrShutdownDeletes)
 {
     fakehost::Host host;
     ASSERT_EQ (ACFStartup (&host), 0);
-    AAX_VHostServices* const first = sHostServices;
+    AAX_VHostServices* const first = sHostServices.load();
     const int creations = host.factory.created;
 
     EXPECT_EQ (ACFStartup (&host), 0);
-    EXPECT_EQ (sHostServices, first);
+    EXPECT_EQ (sHostServices.load(), first);
     EXPECT_EQ (host.factory.created, creations);
 
     EXPECT_EQ (ACFStartup (nullptr), 0);
-    EXPECT_EQ (sHostServices, nullptr);
+    EXPECT_EQ (sHostServices.load(), nullptr);
     EXPECT_TRUE (host.AllReferencesReturned());
 
     EXPECT_EQ (ACFShutdown (nullptr), 0);  // nothing left to delete
     EXPECT_EQ (ACFStartup (nullptr), 0);   // no host and no proxy: nothing happens
-    EXPECT_EQ (sHostServices, nullptr);
+    EXPECT_EQ (sHostServices.load(), nullptr);
 
     ASSERT_EQ (ACFStartup (&host), 0);
-    EXPECT_NE (sHostServices, nullptr);
+    EXPECT_NE (sHostServices.load(), nullptr);
     EXPECT_EQ (ACFShutdown (&host), 0);
-    EXPECT_EQ (sHostServices, nullptr);
+    EXPECT_EQ (sHostServices.load(), nullptr);
     EXPECT_TRUE (host.AllReferencesReturned());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <utility>
 
@@ -16,6 +18,11 @@ struct NameCase
     AAX_Result code;
     const char* name;
 };
+
+void PrintTo (const NameCase& c, std::ostream* os)
+{
+    *os << c.code;
+}
 
 class ResultNameTest : public ::testing::TestWithParam<NameCase>
 {
@@ -40,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P (
                        // just outside the range, the gap at -20029 and unnamed values
                        NameCase { -20599, "<unknown error code>" }, NameCase { -21001, "<unknown error code>" },
                        NameCase { -20029, "<unknown error code>" }, NameCase { -20047, "<unknown error code>" },
-                       NameCase { -20051, "<unknown error code>" }, NameCase { 1, "<unknown error code>" }));
+                       NameCase { -20051, "<unknown error code>" }, NameCase { 1, "<unknown error code>" }),
+    [] (const ::testing::TestParamInfo<NameCase>& info) {
+        const AAX_Result code = info.param.code;
+        return code < 0 ? "Minus" + std::to_string (-code) : std::to_string (code);
+    });
 
 TEST (ResultNameTest, NamesEveryCodeFromTheTableExceptTheGap)
 {

@@ -16,9 +16,14 @@ protected:
     {
         ASSERT_NE (effect.instance, nullptr);
 
-        // A state away from the factory one, so a load that wrongly resets shows.
+        // A state away from the factory one, so a load that wrongly resets shows. The switch
+        // and the two choices get values of their own steps: after loading its chunk the
+        // framework hands the processor's values back to the host, and those are stepped.
         for (size_t i = 0; i < 10; ++i)
-            ASSERT_EQ (effect.instance->setParameter (e2e::expectedParameterIds()[i], (double) (i + 3) / 16.0), 0);
+        {
+            const double value = i == 0 || i == 2 ? 0.0 : i == 9 ? 2.0 / 3.0 : (double) (i + 3) / 16.0;
+            ASSERT_EQ (effect.instance->setParameter (e2e::expectedParameterIds()[i], value), 0);
+        }
 
         std::string error;
         ASSERT_TRUE (effect.instance->saveChunks (good, error)) << error;

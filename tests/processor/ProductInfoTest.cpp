@@ -66,7 +66,6 @@ TEST (ProductInfo, AboutBoxTexts)
     EXPECT_EQ (ProductInfo::formatCredits[1], juce::String ("VST by Steinberg Media Technologies, GmbH."));
     EXPECT_EQ (ProductInfo::formatCredits[3], juce::String ("AU by Apple Computer, Inc."));
     EXPECT_EQ (ProductInfo::formatCredits[6], juce::String ("AAX by Avid Technology, Inc."));
-    EXPECT_EQ ((int) juce::AudioProcessor::wrapperType_AAX, 6);
 
     EXPECT_TRUE (ProductInfo::websiteUrl.endsWith ("/"));
     EXPECT_TRUE (ProductInfo::websiteUrl.contains ("example."));

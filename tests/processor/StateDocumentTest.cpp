@@ -35,7 +35,7 @@ juce::String productId() { return ProductInfo::productIdentifier; }
 juce::String presetDocument (const juce::String& values, const juce::String& properties = {})
 {
     const auto attrs = properties.isEmpty()
-                           ? "deviceProductID=\"" + productId()() + "\" deviceVersion=\"1.0.0\" presetVersion=\"1.0\""
+                           ? "deviceProductID=\"" + productId() + "\" deviceVersion=\"1.0.0\" presetVersion=\"1.0\""
                            : properties;
     return "<tovrikPatch version=\"1.0\"><DeviceName>Zemplar Brosna QX</DeviceName><Properties " + attrs + ">"
            + values + "</Properties></tovrikPatch>";
@@ -57,7 +57,7 @@ juce::String programElement (int index, const juce::String& activeChannel, const
 juce::String fullDocument (const juce::String& activePreset, const juce::String& programsText, const juce::String& misc = {})
 {
     return "<tovrikPatch version=\"1.0\"><DeviceName>Zemplar Brosna QX</DeviceName><Properties deviceProductID=\""
-           + productId()() + "\" deviceVersion=\"1.0.0\" presetVersion=\"1.0\" activePreset=\"" + activePreset + "\">"
+           + productId() + "\" deviceVersion=\"1.0.0\" presetVersion=\"1.0\" activePreset=\"" + activePreset + "\">"
            + programsText + "</Properties>" + misc + "</tovrikPatch>";
 }
 
@@ -250,15 +250,15 @@ TEST (StateDocument, PresetLoadResultCodes)
     const auto values = valueElement ("ZBQX_000300", "0.61000");
     struct Case { const char* name; juce::String text; int code; bool applied; };
     const Case cases[] = {
-        { "wrong root", "<otherPatch><Properties deviceProductID=\"" + productId()() + "\">" + values + "</Properties></otherPatch>", 0, false },
+        { "wrong root", "<otherPatch><Properties deviceProductID=\"" + productId() + "\">" + values + "</Properties></otherPatch>", 0, false },
         { "no Properties", "<tovrikPatch version=\"1.0\"><DeviceName/></tovrikPatch>", 0, false },
-        { "identifier second", presetDocument (values, "deviceVersion=\"1.0.0\" deviceProductID=\"" + productId()() + "\" presetVersion=\"1.0\""), 2, false },
+        { "identifier second", presetDocument (values, "deviceVersion=\"1.0.0\" deviceProductID=\"" + productId() + "\" presetVersion=\"1.0\""), 2, false },
         { "other product", presetDocument (values, "deviceProductID=\"com.example.other\" deviceVersion=\"1.0.0\" presetVersion=\"1.0\""), 2, false },
-        { "identifier with blank", presetDocument (values, "deviceProductID=\" " + productId()() + "\" presetVersion=\"1.0\""), 2, false },
+        { "identifier with blank", presetDocument (values, "deviceProductID=\" " + productId() + "\" presetVersion=\"1.0\""), 2, false },
         { "version 1.0", presetDocument (values), 1, true },
-        { "version missing", presetDocument (values, "deviceProductID=\"" + productId()() + "\""), 1, true },
-        { "version 1.5", presetDocument (values, "deviceProductID=\"" + productId()() + "\" deviceVersion=\"1.0.0\" presetVersion=\"1.5\""), 4, true },
-        { "version text", presetDocument (values, "deviceProductID=\"" + productId()() + "\" deviceVersion=\"1.0.0\" presetVersion=\"new\""), 1, true },
+        { "version missing", presetDocument (values, "deviceProductID=\"" + productId() + "\""), 1, true },
+        { "version 1.5", presetDocument (values, "deviceProductID=\"" + productId() + "\" deviceVersion=\"1.0.0\" presetVersion=\"1.5\""), 4, true },
+        { "version text", presetDocument (values, "deviceProductID=\"" + productId() + "\" deviceVersion=\"1.0.0\" presetVersion=\"new\""), 1, true },
     };
 
     for (const auto& c : cases)
@@ -303,7 +303,10 @@ TEST (StateDocument, PresetLoadTouchesOnlyTheActiveRow)
     EXPECT_FLOAT_EQ (p.guiScale, 1.5f);
 
     for (int prog = 0; prog < 12; ++prog)
-        EXPECT_FLOAT_EQ (p.programs[prog].values[0][5], prog == 6 ? 0.25f : 0.691f) << prog;
+    {
+        EXPECT_FLOAT_EQ (p.programs[prog].values[0][5], 0.691f) << prog;
+        EXPECT_FLOAT_EQ (p.programs[prog].values[1][5], prog == 6 ? 0.25f : 0.691f) << prog;
+    }
 }
 
 TEST (StateDocument, OnOffTextIsExactlyTrueAfterTrimming)
@@ -398,23 +401,28 @@ TEST (StateDocument, ValuesFromADocumentAreNumbersWithinRange)
     }
 }
 
+// "activePreset" is read as its leading integer (0 when there is none); a value naming no
+// program selects program 0, row A.
 TEST (StateDocument, ActivePresetOutsideTheTableSelectsProgramZeroRowA)
 {
-    for (const char* active : { "12", "-1", "99999999999999999999", "x", "" })
+    struct Case { const char* active; int row; };
+    const Case cases[] = { { "12", 0 }, { "-1", 0 }, { "99999999999999999999", 0 }, { "-99999999999999999999", 0 },
+                           { "x", 1 }, { "", 1 }, { "0abc", 1 } };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (active);
+        SCOPED_TRACE (c.active);
         ZemplarBrosnaQXAudioProcessor p;
         p.setCurrentProgram (5);
-        p.programs[0].activeChannel = 1;
 
         juce::String programsText;
 
         for (int i = 0; i < 12; ++i)
             programsText += programElement (i, "1", {}, {});
 
-        loadState (p, fullDocument (active, programsText));
+        loadState (p, fullDocument (c.active, programsText));
         EXPECT_EQ (p.getCurrentProgram(), 0);
-        EXPECT_EQ (p.programs[0].activeChannel.load(), 0);
+        EXPECT_EQ (p.programs[0].activeChannel.load(), c.row);
         EXPECT_EQ (p.programs[1].activeChannel.load(), 1);
     }
 }
@@ -523,13 +531,15 @@ TEST (StateDocument, ActiveRowsOutsideTwoReadAsRowA)
 {
     ZemplarBrosnaQXAudioProcessor p;
     loadState (p, fullDocument ("1", programElement (0, "1", {}, {}) + programElement (1, "7", {}, {})
-                                         + programElement (2, "-1", {}, {}) + programElement (3, "2147483648", {}, {})));
+                                         + programElement (2, "-1", {}, {}) + programElement (3, "2147483648", {}, {})
+                                         + programElement (4, "1", {}, {})));
 
-    EXPECT_EQ (p.programs[0].activeChannel.load(), 1);
     EXPECT_EQ (p.programs[1].activeChannel.load(), 0);
     EXPECT_EQ (p.programs[2].activeChannel.load(), 0);
     EXPECT_EQ (p.programs[3].activeChannel.load(), 0);
+    EXPECT_EQ (p.programs[4].activeChannel.load(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0) << "program 1 names no existing row";
+    EXPECT_EQ (p.programs[0].activeChannel.load(), 0) << "without a match program 0 plays row A";
 }
 
 TEST (StateDocument, ProgramsNotMentionedKeepTheirContents)
@@ -639,11 +649,7 @@ TEST (StateDocument, DeeplyNestedTextIsRefusedBeforeParsing)
 {
     ZemplarBrosnaQXAudioProcessor p;
     p.setCurrentProgram (2);
-    juce::String deep;
-
-    for (int i = 0; i < 200000; ++i)
-        deep << "<a>";
-
+    const auto deep = juce::String::repeatedString ("<a>", 200000);
     loadState (p, "<tovrikPatch>" + deep + "</tovrikPatch>");
     EXPECT_EQ (p.lastStateXml, nullptr);
     EXPECT_EQ (p.getCurrentProgram(), 2);

@@ -29,6 +29,7 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
     std::atomic<bool> stop { false };
     std::atomic<long> blocks { 0 }, badSamples { 0 }, commits { 0 };
     std::atomic<float> largest { 0.0f };
+    std::atomic<unsigned> statesSeen { 0 };
 
     std::thread audio ([&]
     {
@@ -38,6 +39,7 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
         double phase = 0.0;
         float peak = 0.0f;
         long bad = 0;
+        unsigned seen = 0;
         for (long b = 0; ! stop.load(); ++b)
         {
             // Mostly the prepared size; now and then a longer block, which grows the buffers.
@@ -63,9 +65,14 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
                 }
             blocks.fetch_add (1);
             (void) preamp.inputPeakLevel.load();
+            // This is the audio thread, so it may look at the audio-side state between blocks.
+            seen |= 1u << (int) preamp.getFadeState();
+            if (preamp.isCrossfadeRunning())
+                seen |= 1u << 7;
         }
         badSamples.store (bad);
         largest.store (peak);
+        statesSeen.store (seen);
     });
 
     std::thread automation ([&]
@@ -100,6 +107,14 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
     EXPECT_GT (commits.load(), 20);
     EXPECT_EQ (badSamples.load(), 0);
     EXPECT_LE (largest.load(), 128.0f);
+
+    // The run went through the hand-offs: fades to and from silence around re-preparations,
+    // fades to Off with their warm-ups, and channel crossfades.
+    const unsigned seen = statesSeen.load();
+    for (FadeState state : { FadeState::Off, FadeState::On, FadeState::FadeOutToDry, FadeState::FadeOutToSilence,
+                             FadeState::Silent, FadeState::FadeInFromSilence })
+        EXPECT_NE (seen & (1u << (int) state), 0u) << "state " << (int) state;
+    EXPECT_NE (seen & (1u << 7), 0u) << "crossfade";
     std::printf ("blocks %ld, commits %ld, largest sample %g\n", blocks.load(), commits.load(), (double) largest.load());
 }
 } // namespace
