@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -37,9 +38,8 @@ void setRealTimeFactor (benchmark::State& state)
     state.counters["rtf"] = benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_AmpModelAlone (benchmark::State& state)
+void prepareFactoryProgram (MQXPreamp& preamp)
 {
-    MQXPreamp preamp;
     preamp.setSampleRate ((float) rate);
     preamp.setBlockSize (blockSize, true);
     preamp.reset();
@@ -52,6 +52,12 @@ void BM_AmpModelAlone (benchmark::State& state)
         preamp.setParameter (i, factory[i]);
 
     preamp.applyAllParameters();
+}
+
+void BM_AmpModelAlone (benchmark::State& state)
+{
+    MQXPreamp preamp;
+    prepareFactoryProgram (preamp);
 
     const Source source;
     std::vector<float> left (blockSize), right (blockSize);
@@ -73,7 +79,7 @@ void BM_AmpModelAlone (benchmark::State& state)
     setRealTimeFactor (state);
 }
 
-void BM_HostPath (benchmark::State& state)
+std::unique_ptr<EffectInstance> loadPlugin (PluginHost& host, benchmark::State& state)
 {
     // The plug-in looks at the user's folders; keep it away from the real ones.
     char home[] = "/tmp/zbqx-bench-XXXXXX";
@@ -81,22 +87,25 @@ void BM_HostPath (benchmark::State& state)
     if (mkdtemp (home) != nullptr)
         setenv ("HOME", home, 1);
 
-    PluginHost host;
     std::string error;
+    std::unique_ptr<EffectInstance> instance;
 
-    if (! host.load (ZBQX_PLUGIN_PATH, error))
-    {
-        state.SkipWithError (error.c_str());
-        return;
-    }
-
-    auto instance = host.createInstance (rate, 2, error);
+    if (host.load (ZBQX_PLUGIN_PATH, error))
+        instance = host.createInstance (rate, 2, error);
 
     if (instance == nullptr)
-    {
         state.SkipWithError (error.c_str());
+
+    return instance;
+}
+
+void BM_HostPath (benchmark::State& state)
+{
+    PluginHost host;
+    auto instance = loadPlugin (host, state);
+
+    if (instance == nullptr)
         return;
-    }
 
     const Source source;
     std::vector<float> left (blockSize), right (blockSize);
@@ -121,5 +130,72 @@ void BM_HostPath (benchmark::State& state)
 }
 }
 
+// Both paths in turn, 32 blocks each per round, so a machine whose load drifts weighs on both
+// alike; "overhead" is the host path's extra time over the amp model's, in percent.
+void BM_HostPathOverheadInterleaved (benchmark::State& state)
+{
+    PluginHost host;
+    auto instance = loadPlugin (host, state);
+
+    if (instance == nullptr)
+        return;
+
+    MQXPreamp preamp;
+    prepareFactoryProgram (preamp);
+
+    const Source source;
+    std::vector<float> left (blockSize), right (blockSize);
+    double modelSeconds = 0.0, hostSeconds = 0.0;
+    int position = 0;
+
+    auto next = [&position]
+    {
+        if (position + blockSize > Source::total)
+            position = 0;
+
+        const int at = position;
+        position += blockSize;
+        return at;
+    };
+
+    using Clock = std::chrono::steady_clock;
+
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+
+        for (int b = 0; b < 32; ++b)
+        {
+            const int at = next();
+            std::copy_n (source.left.begin() + at, blockSize, left.begin());
+            std::copy_n (source.right.begin() + at, blockSize, right.begin());
+            preamp.processBlockStereo (left.data(), right.data(), blockSize);
+            benchmark::DoNotOptimize (left.data());
+        }
+
+        auto middle = Clock::now();
+
+        for (int b = 0; b < 32; ++b)
+        {
+            const int at = next();
+            const float* in[] = { source.left.data() + at, source.right.data() + at };
+            float* out[] = { left.data(), right.data() };
+            instance->process (in, out, blockSize);
+            benchmark::DoNotOptimize (left.data());
+        }
+
+        auto end = Clock::now();
+        modelSeconds += std::chrono::duration<double> (middle - start).count();
+        hostSeconds += std::chrono::duration<double> (end - middle).count();
+    }
+
+    state.counters["model_us_per_block"] = modelSeconds * 1e6 / (32.0 * (double) state.iterations());
+    state.counters["host_us_per_block"] = hostSeconds * 1e6 / (32.0 * (double) state.iterations());
+    state.counters["overhead_percent"] = 100.0 * (hostSeconds - modelSeconds) / modelSeconds;
+    instance.reset();
+    host.unload();
+}
+
 BENCHMARK (BM_AmpModelAlone)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (BM_HostPath)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (BM_HostPathOverheadInterleaved)->Unit (benchmark::kMillisecond)->MinTime (5.0);

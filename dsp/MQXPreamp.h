@@ -53,9 +53,9 @@
 //   during a fade to the dry input; an oversampling change that a switch-off overtook is
 //   still applied once Off is reached. If the effect was switched on again before the tick,
 //   the timer first asks the audio thread to fade to silence.
-// * The end of a fade to Off clears the modules on the audio thread and marks a warm-up
-//   pending; the timer that the switch-off commit started performs it. The audio thread
-//   therefore never starts the timer (which would lock).
+// * The end of a fade to Off clears the modules on the audio thread (all but a chain that a
+//   running switch is preparing) and marks a warm-up pending; the timer that the switch-off
+//   commit started performs it, so the audio thread never starts the timer (which locks).
 class MQXPreamp : public ModuleModel, public juce::Timer
 {
 public:

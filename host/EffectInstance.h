@@ -44,9 +44,6 @@ public:
     // The effect's own host-facing interface.
     AAX_IACFEffectParameters_V4& effect() noexcept { return *effectParameters; }
 
-    int numChannels() const noexcept { return channels; }
-    double sampleRate() const noexcept { return rate; }
-
     std::vector<std::string> parameterIds() const;
     bool hasParameter (const std::string& id) const;
 

@@ -245,13 +245,27 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         host.unload();
     }
 
+    // Both files appear, or neither: the state goes to a temporary file first and takes its
+    // place only once the audio is written.
+    const auto stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.stateOut);
+    juce::TemporaryFile stateTemp (stateFile);
+
+    if (! options.stateOut.empty())
+    {
+        juce::String text;
+
+        if (! StateFile::format (finalState, text, juceError))
+            return fail (err, juceError.toStdString());
+
+        if (! stateTemp.getFile().replaceWithText (text))
+            return fail (err, "cannot write state file " + stateFile.getFullPathName().toStdString());
+    }
+
     if (! WavFile::write (juce::File::getCurrentWorkingDirectory().getChildFile (options.out), output, rate, juceError))
         return fail (err, juceError.toStdString());
 
-    if (! options.stateOut.empty()
-        && ! StateFile::write (juce::File::getCurrentWorkingDirectory().getChildFile (options.stateOut), finalState,
-                               juceError))
-        return fail (err, juceError.toStdString());
+    if (! options.stateOut.empty() && ! stateTemp.overwriteTargetFileWithTemporary())
+        return fail (err, "cannot write state file " + stateFile.getFullPathName().toStdString());
 
     out << "rendered " << length << " samples (" << channels << (channels == 1 ? " channel" : " channels") << ", "
         << rate << " Hz, blocks of " << options.block << ") to " << options.out << std::endl;

@@ -45,7 +45,6 @@ public:
     AAX_Result GetIsAudioSuite (AAX_CBoolean* isAudioSuite) override;
 
     void setSamplePosition (int64_t position) noexcept { samplePosition = position; }
-    int32_t latency() const noexcept { return signalLatency; }
 
 private:
     std::string effectId;

@@ -42,8 +42,6 @@ public:
     std::vector<HostState::Trace> traces() const;
     std::vector<HostState::Assert> asserts() const;
 
-    PluginLibrary& library() noexcept { return plugin; }
-
 private:
     std::shared_ptr<HostState> state;
     HostEnvironment* environment = nullptr;

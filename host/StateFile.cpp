@@ -31,7 +31,7 @@ bool parseChunkId (const juce::String& text, AAX_CTypeID& id)
 }
 }
 
-bool StateFile::write (const juce::File& file, const std::vector<ChunkData>& chunks, juce::String& error)
+bool StateFile::format (const std::vector<ChunkData>& chunks, juce::String& text, juce::String& error)
 {
     auto* root = new juce::DynamicObject();
     juce::var rootVar (root);
@@ -59,15 +59,7 @@ bool StateFile::write (const juce::File& file, const std::vector<ChunkData>& chu
     }
 
     root->setProperty ("chunks", list);
-
-    juce::TemporaryFile temp (file);
-
-    if (! temp.getFile().replaceWithText (juce::JSON::toString (rootVar)) || ! temp.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write state file " + file.getFullPathName();
-        return false;
-    }
-
+    text = juce::JSON::toString (rootVar);
     return true;
 }
 

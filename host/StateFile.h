@@ -11,6 +11,7 @@
 class StateFile
 {
 public:
-    static bool write (const juce::File& file, const std::vector<ChunkData>& chunks, juce::String& error);
+    // The file's text for these chunks; false when a chunk cannot be stored.
+    static bool format (const std::vector<ChunkData>& chunks, juce::String& text, juce::String& error);
     static bool read (const juce::File& file, std::vector<ChunkData>& chunks, juce::String& error);
 };

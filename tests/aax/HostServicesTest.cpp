@@ -13,11 +13,13 @@
 namespace
 {
 
-// Every test leaves the process without host services, as it found it.
+// Every test leaves the process without host services, as it found it. A test that starts up
+// with a host of its own shuts down again while that host still exists.
 class HostServicesTest : public ::testing::Test
 {
 protected:
     void TearDown() override { ACFShutdown (nullptr); }
+    fakehost::Host host;
 };
 
 TEST_F (HostServicesTest, TracesAndAssertsBeforeStartupSendNothing)
@@ -29,7 +31,6 @@ TEST_F (HostServicesTest, TracesAndAssertsBeforeStartupSendNothing)
 
 TEST_F (HostServicesTest, TraceReachesTheHostWithPriorityAndFormattedText)
 {
-    fakehost::Host host;
     ASSERT_EQ (ACFStartup (&host), 0);
     ASSERT_NE (sHostServices.load(), nullptr);
 
@@ -43,7 +44,6 @@ TEST_F (HostServicesTest, TraceReachesTheHostWithPriorityAndFormattedText)
 
 TEST_F (HostServicesTest, LongTraceIsCutTo511Characters)
 {
-    fakehost::Host host;
     ASSERT_EQ (ACFStartup (&host), 0);
 
     const std::string text (600, 'a');
@@ -56,7 +56,6 @@ TEST_F (HostServicesTest, LongTraceIsCutTo511Characters)
 
 TEST_F (HostServicesTest, AssertReachesTheHostWithItsArguments)
 {
-    fakehost::Host host;
     ASSERT_EQ (ACFStartup (&host), 0);
 
     EXPECT_EQ (AAX_CHostServices::Assert ("src/a.cpp", 42, "x > 0", 1), fakehost::kHostAnswer);
@@ -71,7 +70,6 @@ TEST_F (HostServicesTest, AssertReachesTheHostWithItsArguments)
 
 TEST_F (HostServicesTest, ProxyForwardsEachOperationToItsVersion)
 {
-    fakehost::Host host;
     AAX_VHostServices services (&host);
 
     host.log.Clear();
@@ -128,26 +126,27 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (HostServicesTest, RefusingFactoryLeavesAProxyWithoutInterfaces)
 {
-    fakehost::Host host (fakehost::FactoryMode::refused);
-    ASSERT_EQ (ACFStartup (&host), 0);
+    fakehost::Host refusing (fakehost::FactoryMode::refused);
+    ASSERT_EQ (ACFStartup (&refusing), 0);
     ASSERT_NE (sHostServices.load(), nullptr);
 
     EXPECT_EQ (AAX_CHostServices::Trace (1, "t"), -20004);
     EXPECT_EQ (AAX_CHostServices::Assert ("f", 1, "n", 1), -20004);
-    EXPECT_TRUE (host.log.calls.empty());
+    EXPECT_TRUE (refusing.log.calls.empty());
+    EXPECT_EQ (ACFShutdown (nullptr), 0);
+    EXPECT_TRUE (refusing.AllReferencesReturned());
 }
 
 TEST_F (HostServicesTest, FactoryAnsweringWithoutAnObjectFailsTheStartup)
 {
-    fakehost::Host host (fakehost::FactoryMode::answersWithoutObject);
-    EXPECT_EQ (ACFStartup (&host), static_cast<ACFRESULT> (0x8000FFFF));
+    fakehost::Host withoutObject (fakehost::FactoryMode::answersWithoutObject);
+    EXPECT_EQ (ACFStartup (&withoutObject), static_cast<ACFRESULT> (0x8000FFFF));
     EXPECT_EQ (sHostServices.load(), nullptr);
-    EXPECT_TRUE (host.AllReferencesReturned());
+    EXPECT_TRUE (withoutObject.AllReferencesReturned());
 }
 
 TEST_F (HostServicesTest, StartupCreatesOnceAndNullStartupOrShutdownDeletes)
 {
-    fakehost::Host host;
     ASSERT_EQ (ACFStartup (&host), 0);
     AAX_VHostServices* const first = sHostServices.load();
     const int creations = host.factory.created;
@@ -173,7 +172,6 @@ TEST_F (HostServicesTest, StartupCreatesOnceAndNullStartupOrShutdownDeletes)
 
 TEST_F (HostServicesTest, TracesAfterShutdownAreDroppedAgain)
 {
-    fakehost::Host host;
     ASSERT_EQ (ACFStartup (&host), 0);
     ASSERT_EQ (ACFShutdown (nullptr), 0);
 

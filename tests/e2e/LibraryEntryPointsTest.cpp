@@ -134,6 +134,13 @@ TEST (LibraryEntryPoints, CountsLiveInstancesAndUnloadsOnceAllAreReleased)
     }
 
     EXPECT_EQ (host.canUnloadNow(), 0);
+
+    // A normal session raises no assert and reports no caught exception.
+    EXPECT_TRUE (host.asserts().empty());
+
+    for (const auto& trace : host.traces())
+        EXPECT_EQ (trace.text.find ("exception"), std::string::npos) << trace.text;
+
     EXPECT_EQ (host.shutdown(), 0);
     EXPECT_TRUE (host.unload());
     EXPECT_FALSE (isMapped (e2e::pluginPath()));

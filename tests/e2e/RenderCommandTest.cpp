@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P (
         FailureCase { "BadStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@bad-state.json" } },
         FailureCase { "MissingStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@none.json" } },
         FailureCase { "MissingOut", { "--in", "@in.wav" } },
+        FailureCase { "StateOutUnwritable", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "@no-folder/state.json" } },
         FailureCase { "BadBlock", { "--in", "@in.wav", "--out", "@out.wav", "--block", "0" } },
         FailureCase { "UnknownOption", { "--in", "@in.wav", "--out", "@out.wav", "--loud", "yes" } }),
     [] (const ::testing::TestParamInfo<FailureCase>& info) { return std::string (info.param.name); });

@@ -97,6 +97,10 @@ TEST (FrameworkChunk, RestoresASecondInstanceCompletely)
         ASSERT_EQ (document->getTagName(), "tovrikPatch");
         ASSERT_EQ (document->getChildByName ("Properties")->getNumChildElements(), 12);
 
+        // The processor's product identifier is the one the effect is registered under.
+        EXPECT_EQ (document->getChildByName ("Properties")->getStringAttribute ("deviceProductID").toStdString(),
+                   host.description().effects.front().identifier);
+
         alterEverything (*document);
         ASSERT_EQ (first->restoreChunk (chunkOf (*document)), 0);
 

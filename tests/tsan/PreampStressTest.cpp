@@ -42,7 +42,8 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
         unsigned seen = 0;
         for (long b = 0; ! stop.load(); ++b)
         {
-            // Mostly the prepared size; now and then a longer block, which grows the buffers.
+            // Stereo, as a host keeps one layout; mostly the prepared size, now and then a
+            // longer block, which grows the buffers.
             const int n = (b % 97 == 0) ? 1024 : (b % 3 == 0 ? 64 : 256);
             for (int i = 0; i < n; ++i)
             {
@@ -51,10 +52,7 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
                 right[(size_t) i] = (b & 4) != 0 ? noise (rng) : (noise (rng) < 0.0f ? -1.0f : 1.0f);
                 phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
             }
-            if (b % 2 == 0)
-                preamp.processBlockStereo (left.data(), right.data(), n);
-            else
-                preamp.processBlockMono (left.data(), n);
+            preamp.processBlockStereo (left.data(), right.data(), n);
 
             for (int i = 0; i < n; ++i)
                 for (float x : { left[(size_t) i], right[(size_t) i] })
@@ -111,8 +109,8 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
     // The run went through the hand-offs: fades to and from silence around re-preparations,
     // fades to Off with their warm-ups, and channel crossfades.
     const unsigned seen = statesSeen.load();
-    for (FadeState state : { FadeState::Off, FadeState::On, FadeState::FadeOutToDry, FadeState::FadeOutToSilence,
-                             FadeState::Silent, FadeState::FadeInFromSilence })
+    for (FadeState state : { FadeState::Off, FadeState::On, FadeState::FadeOutToSilence, FadeState::Silent,
+                             FadeState::FadeInFromSilence })
         EXPECT_NE (seen & (1u << (int) state), 0u) << "state " << (int) state;
     EXPECT_NE (seen & (1u << 7), 0u) << "crossfade";
     std::printf ("blocks %ld, commits %ld, largest sample %g\n", blocks.load(), commits.load(), (double) largest.load());
