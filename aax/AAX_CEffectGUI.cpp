@@ -20,7 +20,8 @@ AAX_CEffectGUI::~AAX_CEffectGUI()
 
 ACFRESULT AAX_CEffectGUI::InternalQueryInterface (const acfIID& riid, void** ppvObjOut)
 {
-    if (riid == IID_IAAXEffectGUIV1)
+    // A null out pointer goes to the base, which refuses it.
+    if (ppvObjOut != nullptr && riid == IID_IAAXEffectGUIV1)
     {
         *ppvObjOut = static_cast<AAX_IACFEffectGUI*> (this);
         AddRef();

@@ -41,8 +41,10 @@ AAX_CEffectParameters::~AAX_CEffectParameters()
 //==============================================================================
 ACFRESULT AAX_CEffectParameters::InternalQueryInterface (const acfIID& riid, void** ppvObjOut)
 {
-    if (riid == IID_IAAXEffectParametersV1 || riid == IID_IAAXEffectParametersV2 || riid == IID_IAAXEffectParametersV3
-        || riid == IID_IAAXEffectParametersV4)
+    // A null out pointer goes to the base, which refuses it.
+    if (ppvObjOut != nullptr
+        && (riid == IID_IAAXEffectParametersV1 || riid == IID_IAAXEffectParametersV2 || riid == IID_IAAXEffectParametersV3
+            || riid == IID_IAAXEffectParametersV4))
     {
         *ppvObjOut = static_cast<AAX_IACFEffectParameters*> (this);
         AddRef();

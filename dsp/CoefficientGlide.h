@@ -7,10 +7,13 @@
 // commits a parameter; the audio thread adopts them at its next block start (prepare) and
 // steps the glide once per sample. The hand-off is a sequence lock, so the audio thread
 // never waits and never sees a half-written target set: a set caught mid-write is adopted
-// at a later block.
+// at a later block. Writers must take turns (the preamp commits under its control mutex).
 template <int Count>
 class CoefficientGlide
 {
+    static_assert (std::atomic<double>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,
+                   "the audio thread must never wait on the hand-off");
+
 public:
     CoefficientGlide() { initialise(); }
 

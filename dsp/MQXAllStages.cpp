@@ -158,10 +158,10 @@ void MQXAllStages::setDriveLevel (float value)
 void MQXAllStages::commitDriveGain() { gainNetwork.update(); }
 void MQXAllStages::commitTone() { toneStack.update(); }
 
-// Stages are called by their class name: the types are fixed, so no dispatch per sample.
+// One frame after the anti-imaging lowpass. Stages are called by their class name: the types
+// are fixed, so no dispatch per sample.
 inline void MQXAllStages::processFrameMono (double* sample)
 {
-    antiImagingMono (sample);
     *sample *= driveInputGain;
     tubeStageA.Tube2TableReaderPCA::processMono (sample);
     firstLowpass.OnePole::processMono (sample);
@@ -182,7 +182,6 @@ inline void MQXAllStages::processFrameMono (double* sample)
 
 inline void MQXAllStages::processFrameStereo (double* left, double* right)
 {
-    antiImagingStereo (left, right);
     *left *= driveInputGain;
     *right *= driveInputGain;
     tubeStageA.Tube2TableReaderPCA::processStereo (left, right);
@@ -203,27 +202,79 @@ inline void MQXAllStages::processFrameStereo (double* left, double* right)
     antiAliasingStereo (left, right);
 }
 
+// The anti-imaging lowpass depends on nothing downstream, so the L steps of a group run
+// ahead of its frames; every filter and stage still sees its inputs in the same order.
+template <int L>
+inline void MQXAllStages::processGroupMono (double* sample)
+{
+    double up[L];
+    if constexpr (L == 1)
+        up[0] = *sample;
+    else
+        runImagingGroup<L> (b, a, imagingLeft, *sample * (double) L, up);
+    processFrameMono (&up[0]);
+    *sample = up[0];
+    for (int j = 1; j < L; ++j)
+        processFrameMono (&up[j]);
+}
+
+template <int L>
+inline void MQXAllStages::processGroupStereo (double* left, double* right)
+{
+    double upLeft[L], upRight[L];
+    if constexpr (L == 1)
+    {
+        upLeft[0] = *left;
+        upRight[0] = *right;
+    }
+    else
+    {
+        runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, *left * (double) L, *right * (double) L,
+                                  upLeft, upRight);
+    }
+    processFrameStereo (&upLeft[0], &upRight[0]);
+    *left = upLeft[0];
+    *right = upRight[0];
+    for (int j = 1; j < L; ++j)
+        processFrameStereo (&upLeft[j], &upRight[j]);
+}
+
+template <int L>
+void MQXAllStages::processGroupsMono (float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double x = (double) samples[i];
+        processGroupMono<L> (&x);
+        samples[i] = (float) x;
+    }
+}
+
+template <int L>
+void MQXAllStages::processGroupsStereo (float* left, float* right, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double l = (double) left[i];
+        double r = (double) right[i];
+        processGroupStereo<L> (&l, &r);
+        left[i] = (float) l;
+        right[i] = (float) r;
+    }
+}
+
 void MQXAllStages::processBlockMono (float* samples, int numSamples)
 {
     gainNetwork.prepareRamp();
     toneStack.prepareRamp();
 
-    const int k = activeIndex;
-    if (k < 0 || k > 3)
-        return;
-    const int factor = 1 << k;
-    const double gain = (double) factor;
-
-    for (int i = 0; i < numSamples; ++i)
+    switch (activeIndex)
     {
-        double x = (double) samples[i] * gain;
-        processFrameMono (&x);
-        samples[i] = (float) x;
-        for (int j = 1; j < factor; ++j)
-        {
-            double zero = 0.0;
-            processFrameMono (&zero);
-        }
+        case 0: processGroupsMono<1> (samples, numSamples); break;
+        case 1: processGroupsMono<2> (samples, numSamples); break;
+        case 2: processGroupsMono<4> (samples, numSamples); break;
+        case 3: processGroupsMono<8> (samples, numSamples); break;
+        default: break; // no such factor: the block stays as it is
     }
 }
 
@@ -232,41 +283,24 @@ void MQXAllStages::processBlockStereo (float* left, float* right, int numSamples
     gainNetwork.prepareRamp();
     toneStack.prepareRamp();
 
-    const int k = activeIndex;
-    if (k < 0 || k > 3)
-        return;
-    const int factor = 1 << k;
-    const double gain = (double) factor;
-
-    for (int i = 0; i < numSamples; ++i)
+    switch (activeIndex)
     {
-        double l = (double) left[i] * gain;
-        double r = (double) right[i] * gain;
-        processFrameStereo (&l, &r);
-        left[i] = (float) l;
-        right[i] = (float) r;
-        for (int j = 1; j < factor; ++j)
-        {
-            double zeroL = 0.0, zeroR = 0.0;
-            processFrameStereo (&zeroL, &zeroR);
-        }
+        case 0: processGroupsStereo<1> (left, right, numSamples); break;
+        case 1: processGroupsStereo<2> (left, right, numSamples); break;
+        case 2: processGroupsStereo<4> (left, right, numSamples); break;
+        case 3: processGroupsStereo<8> (left, right, numSamples); break;
+        default: break;
     }
 }
 
 void MQXAllStages::processWarmUpFrame (double* left, double* right)
 {
-    const int k = activeIndex;
-    if (k < 0 || k > 3)
-        return;
-    const int factor = 1 << k;
-    const double gain = (double) factor;
-
-    *left *= gain;
-    *right *= gain;
-    processFrameStereo (left, right);
-    for (int j = 1; j < factor; ++j)
+    switch (activeIndex)
     {
-        double zeroL = 0.0, zeroR = 0.0;
-        processFrameStereo (&zeroL, &zeroR);
+        case 0: processGroupStereo<1> (left, right); break;
+        case 1: processGroupStereo<2> (left, right); break;
+        case 2: processGroupStereo<4> (left, right); break;
+        case 3: processGroupStereo<8> (left, right); break;
+        default: break;
     }
 }

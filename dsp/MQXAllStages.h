@@ -57,6 +57,11 @@ public:
 private:
     void processFrameMono (double* sample);
     void processFrameStereo (double* left, double* right);
+    // One host sample as a group of L frames: the first on L x, the others on 0.
+    template <int L> void processGroupMono (double* sample);
+    template <int L> void processGroupStereo (double* left, double* right);
+    template <int L> void processGroupsMono (float* samples, int numSamples);
+    template <int L> void processGroupsStereo (float* left, float* right, int numSamples);
 
     std::atomic<float> driveGain { 0.0f };
     std::atomic<float> driveLow { 0.0f };

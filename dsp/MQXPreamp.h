@@ -88,7 +88,6 @@ public:
 
     FadeState getFadeState() const { return fadeState.load (std::memory_order_acquire); }
     int getPlayingChannel() const { return channelPlaying.load (std::memory_order_acquire); }
-    int getChannelTarget() const { return channelTarget.load (std::memory_order_acquire); }
     bool isSilenceReached() const { return silenceReached.load (std::memory_order_acquire); }
     // Audio-thread data: read these only while no block runs.
     bool isCrossfadeRunning() const { return crossfadeRunning; }

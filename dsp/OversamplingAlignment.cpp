@@ -23,28 +23,26 @@ void OversamplingAlignment::update()
 
 void OversamplingAlignment::setRequestedFactor (int index) { requestedIndex.store (index, std::memory_order_relaxed); }
 
-float OversamplingAlignment::processSample (float sample, OversamplingHistory& imaging, OversamplingHistory& aliasing)
-{
-    const int factor = 1 << effectiveIndex;
-    double kept = 0.0;
-    for (int i = 0; i < factor; ++i)
-    {
-        const double member = (i == 0) ? (double) factor * (double) sample : 0.0;
-        const double out = runOversamplingLowpass (b, a, aliasing, runOversamplingLowpass (b, a, imaging, member));
-        if (i == 0)
-            kept = out;
-    }
-    return (float) kept;
-}
-
 void OversamplingAlignment::processBlockStereo (float* left, float* right, int numSamples)
 {
     if (effectiveIndex <= 0 || effectiveIndex > 3)
         return;
-    for (int i = 0; i < numSamples; ++i)
+    const int factor = 1 << effectiveIndex;
+    for (int n = 0; n < numSamples; ++n)
     {
-        left[i] = processSample (left[i], imagingLeft, aliasingLeft);
-        right[i] = processSample (right[i], imagingRight, aliasingRight);
+        // Both channels go through each lowpass side by side; each keeps its own memories.
+        double l = (double) factor * (double) left[n];
+        double r = (double) factor * (double) right[n];
+        runOversamplingLowpassStereo (b, a, imagingLeft, imagingRight, &l, &r);
+        runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
+        left[n] = (float) l;
+        right[n] = (float) r;
+        for (int i = 1; i < factor; ++i)
+        {
+            double zl = 0.0, zr = 0.0;
+            runOversamplingLowpassStereo (b, a, imagingLeft, imagingRight, &zl, &zr);
+            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &zl, &zr);
+        }
     }
 }
 
@@ -52,6 +50,12 @@ void OversamplingAlignment::processBlockMono (float* samples, int numSamples)
 {
     if (effectiveIndex <= 0 || effectiveIndex > 3)
         return;
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = processSample (samples[i], imagingLeft, aliasingLeft);
+    const int factor = 1 << effectiveIndex;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double up = runOversamplingLowpass (b, a, imagingLeft, (double) factor * (double) samples[n]);
+        samples[n] = (float) runOversamplingLowpass (b, a, aliasingLeft, up);
+        for (int i = 1; i < factor; ++i)
+            runOversamplingLowpass (b, a, aliasingLeft, runOversamplingLowpass (b, a, imagingLeft, 0.0));
+    }
 }

@@ -23,8 +23,6 @@ public:
     int getEffectiveIndex() const { return effectiveIndex; }
 
 private:
-    float processSample (float sample, OversamplingHistory& imaging, OversamplingHistory& aliasing);
-
     std::atomic<int> requestedIndex { 0 };
     int effectiveIndex = 0;
     double b[oversamplingFilterTaps] {};

@@ -44,33 +44,3 @@ void OversamplingBase2::loadCoefficients()
 }
 
 void OversamplingBase2::setSampleRate (float hostRate) { hostSampleRate = hostRate; }
-
-void OversamplingBase2::antiImagingMono (double* sample)
-{
-    if (! filtersActive)
-        return;
-    *sample = runOversamplingLowpass (b, a, imagingLeft, *sample);
-}
-
-void OversamplingBase2::antiImagingStereo (double* left, double* right)
-{
-    if (! filtersActive)
-        return;
-    *left = runOversamplingLowpass (b, a, imagingLeft, *left);
-    *right = runOversamplingLowpass (b, a, imagingRight, *right);
-}
-
-void OversamplingBase2::antiAliasingMono (double* sample)
-{
-    if (! filtersActive)
-        return;
-    *sample = runOversamplingLowpass (b, a, aliasingLeft, *sample);
-}
-
-void OversamplingBase2::antiAliasingStereo (double* left, double* right)
-{
-    if (! filtersActive)
-        return;
-    *left = runOversamplingLowpass (b, a, aliasingLeft, *left);
-    *right = runOversamplingLowpass (b, a, aliasingRight, *right);
-}

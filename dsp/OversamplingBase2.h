@@ -24,10 +24,27 @@ public:
 
     void setSampleRate (float hostRate);
 
-    void antiImagingMono (double* sample);
-    void antiImagingStereo (double* left, double* right);
-    void antiAliasingMono (double* sample);
-    void antiAliasingStereo (double* left, double* right);
+    // Per oversampled sample, so defined here for the chains to inline.
+    void antiImagingMono (double* sample)
+    {
+        if (filtersActive)
+            *sample = runOversamplingLowpass (b, a, imagingLeft, *sample);
+    }
+    void antiImagingStereo (double* left, double* right)
+    {
+        if (filtersActive)
+            runOversamplingLowpassStereo (b, a, imagingLeft, imagingRight, left, right);
+    }
+    void antiAliasingMono (double* sample)
+    {
+        if (filtersActive)
+            *sample = runOversamplingLowpass (b, a, aliasingLeft, *sample);
+    }
+    void antiAliasingStereo (double* left, double* right)
+    {
+        if (filtersActive)
+            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, left, right);
+    }
 
     int getActiveIndex() const { return activeIndex; }
     float getOversampledRate() const { return oversampledRate; }

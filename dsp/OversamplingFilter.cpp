@@ -127,32 +127,3 @@ void loadOversamplingCoefficients (int index, double* b, double* a)
         a[k] = hasFilter ? lowpassCoefficients[index - 1][1][oversamplingFilterTaps - 1 - k] : 0.0;
     }
 }
-
-double runOversamplingLowpass (const double* b, const double* a, OversamplingHistory& history, double input)
-{
-    double* x = history.x;
-    double* y = history.y;
-    for (int k = oversamplingFilterTaps - 1; k > 0; --k)
-    {
-        x[k] = x[k - 1];
-        y[k] = y[k - 1];
-    }
-    x[0] = input;
-
-    // The numerator is symmetric: sum each mirrored pair first, then multiply once.
-    double s = (x[0] + x[14]) * b[0];
-    s += (x[1] + x[13]) * b[1];
-    s += (x[2] + x[12]) * b[2];
-    s += (x[3] + x[11]) * b[3];
-    s += (x[4] + x[10]) * b[4];
-    s += (x[5] + x[9]) * b[5];
-    s += (x[6] + x[8]) * b[6];
-    s += x[7] * b[7];
-    for (int k = 1; k < oversamplingFilterTaps; ++k)
-        s -= a[k] * y[k];
-
-    // Far below 1e-20 the output becomes an exact zero instead of a subnormal tail.
-    const double out = (s + 1e-20) - 1e-20;
-    y[0] = out;
-    return out;
-}

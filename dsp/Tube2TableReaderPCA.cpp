@@ -1,7 +1,5 @@
 #include "Tube2TableReaderPCA.h"
 
-#include <cmath>
-
 Tube2TableReaderPCA::Tube2TableReaderPCA()
 {
     Tube2TableReaderPCA::clearState();
@@ -38,6 +36,7 @@ void Tube2TableReaderPCA::update()
         case 384: sampleRateClass = 7; break;
         default: break; // no tables for this rate: keep the last class
     }
+    formCorners();
 }
 
 void Tube2TableReaderPCA::setTableRange2D (float inMin, float inMax, int inPoints,
@@ -60,6 +59,15 @@ void Tube2TableReaderPCA::setTableRange2D (float inMin, float inMax, int inPoint
     stateSpan = stateMax - stateMin;
     stateOffset = 0.0f - stateMin;
     stateScale = static_cast<float> (lastStateIndex) / stateSpan;
+
+    // The grid is sized here, off the audio thread, once the ranges are known.
+    if (planeSize != cornersSize)
+    {
+        corners = std::make_unique<CornerPair[]> ((size_t) planeSize);
+        cornersSize = planeSize;
+    }
+    cornersClass = -1;
+    formCorners();
 }
 
 void Tube2TableReaderPCA::setTablePointers2D (const float* outPlanes, const float* outWeights,
@@ -72,46 +80,12 @@ void Tube2TableReaderPCA::setTablePointers2D (const float* outPlanes, const floa
     statePlanes = stPlanes;
     stateWeights = stWeights;
     stateConstants = stConstants;
-}
-
-void Tube2TableReaderPCA::setOversamplingIndex (int index)
-{
-    oversamplingIndex = index;
-}
-
-void Tube2TableReaderPCA::processMono (double* sample)
-{
-    evaluateTubeTables (sample, &stateLeft);
-}
-
-void Tube2TableReaderPCA::processStereo (double* left, double* right)
-{
-    evaluateTubeTables (left, &stateLeft);
-    evaluateTubeTables (right, &stateRight);
+    cornersClass = -1;
+    formCorners();
 }
 
 namespace
 {
-    // Grid position of a value: lower and upper index and the fraction between them. Outside
-    // the axis, and for a value that is not a number, the edge is held.
-    struct AxisPoint
-    {
-        int lower, upper;
-        double fraction;
-    };
-
-    inline AxisPoint locate (double position, int lastIndex)
-    {
-        const double floorPos = std::floor (position);
-        // A NaN fails both comparisons and lands on the lower edge.
-        if (floorPos >= static_cast<double> (lastIndex))
-            return { lastIndex, lastIndex, 0.0 };
-        if (! (floorPos >= 0.0))
-            return { 0, 0, 0.0 };
-        const int i = static_cast<int> (floorPos);
-        return { i, i + 1, position - floorPos };
-    }
-
     inline float corner (const float* planes, const float* weights, const float* constants,
                          int cls, int planeSize, int k)
     {
@@ -122,37 +96,21 @@ namespace
     }
 }
 
-void Tube2TableReaderPCA::evaluateTubeTables (double* sample, double* state) const
+void Tube2TableReaderPCA::formCorners()
 {
-    const double x = *sample;
-    const double s = *state;
-
-    const AxisPoint in = locate ((static_cast<double> (inputOffset) + x) * static_cast<double> (inputScale),
-                                 lastInputIndex);
-    const AxisPoint st = locate ((static_cast<double> (stateOffset) + s) * static_cast<double> (stateScale),
-                                 lastStateIndex);
-
-    const int k00 = in.lower * numStatePoints + st.lower;
-    const int k10 = in.upper * numStatePoints + st.lower;
-    const int k01 = in.lower * numStatePoints + st.upper;
-    const int k11 = in.upper * numStatePoints + st.upper;
     const int c = sampleRateClass;
-
-    const double y00 = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k00);
-    const double y10 = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k10);
-    const double y01 = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k01);
-    const double y11 = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k11);
-
-    const double s00 = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k00);
-    const double s10 = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k10);
-    const double s01 = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k01);
-    const double s11 = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k11);
-
-    const double fa = in.fraction;
-    const double fb = st.fraction;
-    const double ga = 1.0 - fa;
-    const double gb = 1.0 - fb;
-
-    *sample = y00 * ga * gb + y10 * fa * gb + y01 * ga * fb + y11 * fa * fb;
-    *state = s00 * ga * gb + s10 * fa * gb + s01 * ga * fb + s11 * fa * fb;
+    if (c == cornersClass || corners == nullptr || outputPlanes == nullptr || statePlanes == nullptr)
+        return;
+    for (int k = 0; k < planeSize; ++k)
+    {
+        corners[(size_t) k].output = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k);
+        corners[(size_t) k].state = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k);
+    }
+    cornersClass = c;
 }
+
+void Tube2TableReaderPCA::setOversamplingIndex (int index)
+{
+    oversamplingIndex = index;
+}
+

@@ -9,14 +9,14 @@
 
 namespace
 {
-juce::MemoryBlock chunkFromText (const juce::String& text)
+// The framework's chunk layout: magic number, text length, then the bytes as they are.
+juce::MemoryBlock chunkFromBytes (const char* bytes, size_t numBytes)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out << text;
-    out.writeByte (0);
+    out.writeInt ((int) numBytes);
+    out.write (bytes, numBytes);
     out.flush();
     return block;
 }
@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto* payload = reinterpret_cast<const char*> (data + 1);
     const auto payloadSize = size - 1;
-    const auto text = juce::String::fromUTF8 (payload, (int) payloadSize);
 
     switch (data[0] % 4)
     {
@@ -64,20 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             break;
         case 1:
         {
-            const auto chunk = chunkFromText (text);
+            const auto chunk = chunkFromBytes (payload, payloadSize);
             processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
             break;
         }
         case 2:
         {
-            const auto xml = DocumentReading::parseText (text);
+            const auto xml = DocumentReading::parseUtf8 (payload, payloadSize);
             processor.loadStateXml (xml.get(), true);
             processor.isPresetModified (xml.get());
             break;
         }
         default:
         {
-            const auto chunk = chunkFromText (text);
+            const auto chunk = chunkFromBytes (payload, payloadSize);
             processor.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
             break;
         }

@@ -1,6 +1,8 @@
 #include "PluginHost.h"
 
 #include "AAX_Errors.h"
+#include "AAX_IACFEffectGUI.h"
+#include "AAX_UIDs.h"
 #include "HostComponentFactory.h"
 #include "HostEnvironment.h"
 #include "IACFPluginDefinition.h"
@@ -71,6 +73,46 @@ std::unique_ptr<EffectInstance> PluginHost::createInstance (double sampleRate, i
 
     return EffectInstance::create (state->description.effects.front(), environment->factory(), sampleRate,
                                    numChannels, error);
+}
+
+AAX_IACFEffectGUI* PluginHost::createGuiObject (std::string& error)
+{
+    if (state->description.effects.empty())
+    {
+        error = "no effect is registered";
+        return nullptr;
+    }
+
+    const auto& procs = state->description.effects.front().procPtrs;
+    const auto proc = procs.find (kAAX_ProcPtrID_Create_EffectGUI);
+
+    if (proc == procs.end())
+    {
+        error = "the effect registered no GUI creation routine";
+        return nullptr;
+    }
+
+    using CreateProc = IACFUnknown* (AAX_CALLBACK*) ();
+    auto* created = reinterpret_cast<CreateProc> (proc->second)();
+
+    if (created == nullptr)
+    {
+        error = "the GUI creation routine returned nothing";
+        return nullptr;
+    }
+
+    void* gui = nullptr;
+
+    if (created->QueryInterface (IID_IAAXEffectGUIV1, &gui) != ACF_OK || gui == nullptr)
+    {
+        // Nobody holds it yet: one reference and its release delete it.
+        created->AddRef();
+        created->Release();
+        error = "the GUI object does not offer its GUI interface";
+        return nullptr;
+    }
+
+    return static_cast<AAX_IACFEffectGUI*> (gui);
 }
 
 ACFRESULT PluginHost::canUnloadNow()

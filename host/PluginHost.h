@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class AAX_IACFEffectGUI;
 class HostEnvironment;
 
 // The host side of one plug-in library: loads it, starts it, has it describe itself, creates
@@ -30,6 +31,11 @@ public:
 
     // Creates an instance of the first registered effect.
     std::unique_ptr<EffectInstance> createInstance (double sampleRate, int numChannels, std::string& error);
+
+    // Creates a GUI object of the first effect through its registered routine and returns its
+    // GUI interface holding the host's reference (the caller releases it); null with a reason
+    // when that fails. The object is not initialised: this host opens no views.
+    AAX_IACFEffectGUI* createGuiObject (std::string& error);
 
     // What the library's entry points answer.
     ACFRESULT canUnloadNow();

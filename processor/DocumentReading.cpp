@@ -7,12 +7,53 @@
 
 namespace DocumentReading
 {
+namespace
+{
+// Strict UTF-8: the framework's text pointers trust every lead byte's count of continuation
+// bytes and would step past the end of a truncated or malformed sequence.
+bool isValidUtf8 (const unsigned char* bytes, size_t numBytes)
+{
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+        size_t extra = 0;
+        unsigned char min = 0x80, max = 0xbf;
+
+        if (lead < 0x80)            extra = 0;
+        else if (lead >= 0xc2 && lead <= 0xdf) extra = 1;
+        else if (lead == 0xe0)      { extra = 2; min = 0xa0; }
+        else if (lead >= 0xe1 && lead <= 0xec) extra = 2;
+        else if (lead == 0xed)      { extra = 2; max = 0x9f; }
+        else if (lead >= 0xee && lead <= 0xef) extra = 2;
+        else if (lead == 0xf0)      { extra = 3; min = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+        else if (lead == 0xf4)      { extra = 3; max = 0x8f; }
+        else                        return false;
+
+        if (numBytes - i - 1 < extra)
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto c = bytes[i + k];
+
+            if (c < (k == 1 ? min : 0x80) || c > (k == 1 ? max : 0xbf))
+                return false;
+        }
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+} // namespace
+
 bool isSafeToParse (const char* utf8, size_t numBytes)
 {
-    size_t start = 0;
+    if (! isValidUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes))
+        return false;
 
-    if (numBytes >= 3 && (unsigned char) utf8[0] == 0xef && (unsigned char) utf8[1] == 0xbb && (unsigned char) utf8[2] == 0xbf)
-        start = 3;
+    size_t start = 0;
 
     while (start < numBytes && juce::CharacterFunctions::isWhitespace (utf8[start]))
         ++start;
@@ -59,14 +100,33 @@ std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeIn
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }
 
-std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseUtf8 (const char* utf8, size_t numBytes)
 {
-    const auto utf8 = text.toRawUTF8();
-
-    if (! isSafeToParse (utf8, text.getNumBytesAsUTF8()))
+    if (utf8 == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
+        || ! isSafeToParse (utf8, numBytes))
         return {};
 
-    return juce::parseXML (text);
+    return juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    // A byte-order mark is not part of the text.
+    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+    {
+        data += 3;
+        size -= 3;
+    }
+
+    return parseUtf8 (data, size);
 }
 
 juce::String attributeAt (const juce::XmlElement& element, int position)

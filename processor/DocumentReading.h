@@ -7,7 +7,8 @@
 // and may hold anything.
 namespace DocumentReading
 {
-// Text is screened before the framework's parser sees it. The parser and the element tree
+// Text is screened before the framework's parser sees it. It must be well-formed UTF-8,
+// which the framework's text handling assumes without checking. The parser and the element tree
 // recurse once per nesting level, so text with more markup than any document of ours is
 // refused (our largest holds under 600 tags). The parser also never returns from a processing
 // instruction inside an element, so one is accepted only as the leading declaration; and a
@@ -19,8 +20,11 @@ bool isSafeToParse (const char* utf8, size_t numBytes);
 // Parses the framework's binary XML chunk; null when it is not one or is not safe to parse.
 std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes);
 
-// Parses document text (a preset file's contents) with the same screening.
-std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
+// Parses UTF-8 document text with the same screening.
+std::unique_ptr<juce::XmlElement> parseUtf8 (const char* utf8, size_t numBytes);
+
+// Reads and parses a preset file with the same screening; null when it cannot be read.
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
 // The attribute at a position in stored order, empty when there is none.
 juce::String attributeAt (const juce::XmlElement& element, int position);

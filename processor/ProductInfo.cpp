@@ -6,7 +6,7 @@ const juce::String productName ("ZemplarBrosnaQX");
 const juce::String displayName ("Zemplar Brosna QX");
 const juce::String makerName ("Tovrik");
 const juce::String version ("1.0.0");
-const juce::String productIdentifier ("com.example.tovrik.zemplarbrosnaqx");
+const juce::String productIdentifier (ZBQX_PRODUCT_IDENTIFIER);
 
 const juce::File userMakerFolder =
     juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (makerName);

@@ -158,6 +158,11 @@ TEST_F (EffectGUI, FixedAnswersAndInterfaceIDs)
     EXPECT_EQ (static_cast<AAX_IACFEffectGUI*> (gui), out);
     EXPECT_EQ (1u, gui->Release());
 
+    // Nowhere to put the interface: refused, and no reference is taken.
+    EXPECT_EQ (ACF_E_POINTER, gui->QueryInterface (IID_IAAXEffectGUIV1, nullptr));
+    gui->AddRef();
+    EXPECT_EQ (1u, gui->Release());
+
     for (const acfIID& iid : { IID_IAAXEffectParametersV1, IID_IAAXEffectParametersV4 })
     {
         out = &out;

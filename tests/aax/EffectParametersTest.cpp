@@ -436,6 +436,14 @@ TEST_F (EffectParameters, AnswersItsFourInterfaceIDs)
         EXPECT_EQ (1u, effect->Release()); // the query's reference; the fixture keeps its own
     }
 
+    // Nowhere to put the interface: refused, and no reference is taken.
+    for (const acfIID& iid : { IID_IAAXEffectParametersV1, IID_IAAXEffectParametersV4, IID_IACFUnknown })
+    {
+        EXPECT_EQ (ACF_E_POINTER, effect->QueryInterface (iid, nullptr));
+        effect->AddRef();
+        EXPECT_EQ (1u, effect->Release());
+    }
+
     void* out = &out;
     EXPECT_EQ (ACF_E_NOINTERFACE, effect->QueryInterface (IID_IAAXEffectGUIV1, &out));
     EXPECT_EQ (nullptr, out);

@@ -113,6 +113,33 @@ TEST (SZBase1s, KeepsHistoryAcrossCoefficientChangeAndDoesNotRound)
     EXPECT_TRUE (anyUnrounded);
 }
 
+// Reference recursion: products summed in their fixed order, the 1e-20 flush, no rounding.
+TEST (SZBase1s, FollowsTheDifferenceEquationExactlyOnBothChannels)
+{
+    Probe1s section;
+    section.setSampleRate (96000.0f);
+    section.setAnalogCoefficients (shelfDen, shelfNum);
+    const auto c = section.current(); // a1 b0 b1
+    double lx1 = 0, ly1 = 0, rx1 = 0, ry1 = 0;
+    const auto step = [&c] (double x, double& x1, double& y1) {
+        double y = (c[1] * x + c[2] * x1) - c[0] * y1;
+        y = (y - 1e-20) + 1e-20;
+        x1 = x;
+        y1 = y;
+        return y;
+    };
+    std::mt19937 rng (9);
+    std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const double l = dist (rng), r = dist (rng);
+        double sl = l, sr = r;
+        section.processStereo (&sl, &sr);
+        ASSERT_EQ (sl, step (l, lx1, ly1)) << i;
+        ASSERT_EQ (sr, step (r, rx1, ry1)) << i;
+    }
+}
+
 struct GlideLengthCase
 {
     float rate;

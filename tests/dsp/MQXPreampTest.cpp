@@ -307,6 +307,58 @@ TEST (MQXPreamp, OnAtExactlyHalfIsOffAndOffPassesInputBitForBit)
     check (1024);
 }
 
+TEST (MQXPreamp, RepreparingWaitsForTheFadeToDryToEnd)
+{
+    auto p = makePreamp (44100.0f, 256, defaults());
+    p->setParameter (9, 1.0f);
+    p->commitParameter (9);
+    samplesWhile (*p, FadeState::On, 10);
+    ASSERT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
+
+    // Switched off half way to silence: the tick during the fade to the dry input waits.
+    p->setParameter (0, 0.0f);
+    p->commitParameter (0);
+    samplesWhile (*p, FadeState::FadeOutToSilence, 10);
+    ASSERT_EQ (p->getFadeState(), FadeState::FadeOutToDry);
+    p->timerCallback();
+    EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToDry);
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 0);
+
+    samplesWhile (*p, FadeState::FadeOutToDry, 1000);
+    ASSERT_EQ (p->getFadeState(), FadeState::Off);
+    p->timerCallback();
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 3);
+    EXPECT_EQ (p->getFadeState(), FadeState::Off);
+}
+
+TEST (MQXPreamp, SwitchedOnBeforeTheTickFadesToSilenceFirst)
+{
+    Values v = defaults();
+    v[0] = 0.0f;
+    auto p = makePreamp (44100.0f, 256, v);
+    p->setParameter (9, 2.0f / 3.0f);
+    p->commitParameter (9);
+    float x = 0.1f;
+    p->processBlockMono (&x, 1);
+    EXPECT_TRUE (p->isSilenceReached());
+    p->setParameter (0, 1.0f);
+    p->commitParameter (0);
+    samplesWhile (*p, FadeState::Off, 10);
+    ASSERT_EQ (p->getFadeState(), FadeState::FadeInFromDry);
+
+    // The factor is not changed under a playing chain: the tick asks for the fade to silence.
+    p->timerCallback();
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 0);
+    samplesWhile (*p, FadeState::FadeInFromDry, 10);
+    EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
+    samplesWhile (*p, FadeState::FadeOutToSilence, 20000);
+    ASSERT_EQ (p->getFadeState(), FadeState::Silent);
+
+    p->timerCallback();
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 2);
+    EXPECT_EQ (p->getFadeState(), FadeState::FadeInFromSilence);
+}
+
 TEST (MQXPreamp, SilentBlocksAreZeros)
 {
     auto p = makePreamp (44100.0f, 512, defaults());
@@ -504,7 +556,7 @@ protected:
     }
 };
 
-TEST_F (MQXPreampTimer, OversamplingChangeFadesOutReprepairsAtTickAndFadesIn)
+TEST_F (MQXPreampTimer, OversamplingChangeFadesOutRepreparesAtTickAndFadesIn)
 {
     Values v = defaults();
     v[2] = 1.0f;

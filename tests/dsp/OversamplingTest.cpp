@@ -428,6 +428,55 @@ TEST (Oversampling, InputsFarBelowFlushLevelGiveExactZeros)
         }
 }
 
+// Reference lowpass step: mirrored inputs summed in pairs, products added left to right, the
+// feedback subtracted from a1 to a14, then the flush. Compared bit for bit on both filters.
+TEST (Oversampling, LowpassStepFollowsTheSymmetricDirectForm)
+{
+    std::mt19937 rng (6);
+    std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    for (int index : { 1, 2, 3 })
+    {
+        UpDownPair pair (44100.0f, index);
+        double b[15], a[15];
+        for (int k = 0; k < 15; ++k)
+        {
+            b[k] = pair.coefficientB (k);
+            a[k] = pair.coefficientA (k);
+        }
+        struct Reference
+        {
+            double x[15] {}, y[15] {};
+            double step (const double* bc, const double* ac, double in)
+            {
+                for (int k = 14; k > 0; --k)
+                {
+                    x[k] = x[k - 1];
+                    y[k] = y[k - 1];
+                }
+                x[0] = in;
+                double s = (x[0] + x[14]) * bc[0] + (x[1] + x[13]) * bc[1] + (x[2] + x[12]) * bc[2]
+                           + (x[3] + x[11]) * bc[3] + (x[4] + x[10]) * bc[4] + (x[5] + x[9]) * bc[5]
+                           + (x[6] + x[8]) * bc[6] + x[7] * bc[7];
+                for (int k = 1; k <= 14; ++k)
+                    s = s - ac[k] * y[k];
+                y[0] = (s + 1e-20) - 1e-20;
+                return y[0];
+            }
+        } imaging, aliasing;
+
+        for (int n = 0; n < 3000; ++n)
+        {
+            const double in = dist (rng);
+            double s = in;
+            pair.antiImagingMono (&s);
+            const double up = imaging.step (b, a, in);
+            ASSERT_EQ (s, up) << "factor " << pair.factor() << " sample " << n;
+            pair.antiAliasingMono (&s);
+            ASSERT_EQ (s, aliasing.step (b, a, up)) << "factor " << pair.factor() << " sample " << n;
+        }
+    }
+}
+
 TEST (Oversampling, AlignmentIsAnFxModule)
 {
     OversamplingAlignment alignment;

@@ -1,5 +1,7 @@
 // The library as a host first meets it: its export table, its entry points, and unloading.
 
+#include "AAX_IACFEffectGUI.h"
+#include "AAX_UIDs.h"
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,37 @@ TEST (LibraryEntryPoints, CountsLiveInstancesAndUnloadsOnceAllAreReleased)
     EXPECT_EQ (host.shutdown(), 0);
     EXPECT_TRUE (host.unload());
     EXPECT_FALSE (isMapped (e2e::pluginPath()));
+}
+
+TEST (LibraryEntryPoints, GuiObjectCountsAsALiveObjectAndAnswersOnlyItsOwnInterface)
+{
+    PluginHost host;
+    std::string error;
+    ASSERT_TRUE (host.load (e2e::pluginPath(), error)) << error;
+
+    {
+        auto effect = host.createInstance (48000.0, 2, error);
+        ASSERT_NE (effect, nullptr) << error;
+        EXPECT_EQ (host.canUnloadNow(), 1);
+
+        auto* gui = host.createGuiObject (error);
+        ASSERT_NE (gui, nullptr) << error;
+        EXPECT_EQ (host.canUnloadNow(), 2);
+
+        void* other = &error;
+        EXPECT_EQ (gui->QueryInterface (IID_IAAXEffectParametersV4, &other), (ACFRESULT) 0x80000004u);
+        EXPECT_EQ (other, nullptr);
+
+        void* parameters = nullptr;
+        ASSERT_EQ (effect->effect().QueryInterface (IID_IAAXEffectParametersV4, &parameters), 0);
+        static_cast<IACFUnknown*> (parameters)->Release();
+
+        gui->Release();
+        EXPECT_EQ (host.canUnloadNow(), 1);
+    }
+
+    EXPECT_EQ (host.canUnloadNow(), 0);
+    EXPECT_TRUE (host.unload());
 }
 
 TEST (LibraryEntryPoints, LoadsAgainAfterUnloading)

@@ -50,3 +50,26 @@ TEST (MessageThread, OversamplingChangeFadesOutAndTheTimerBringsTheSoundBack)
 
     EXPECT_TRUE (back) << "the sound never came back: no message thread ran the timer";
 }
+
+TEST (MessageThread, InstancesGoAwaySafelyWhileTheirTimerTicks)
+{
+    // The host releases an instance on its own thread while the amp model's timer may be
+    // running on the message thread: at every phase of the 100 ms period, nothing may be
+    // used after it is freed (this is what AddressSanitizer checks).
+    PluginHost host;
+    std::string error;
+    ASSERT_TRUE (host.load (e2e::pluginPath(), error)) << error;
+    const auto input = e2e::testSignal (2, 14400, 48000.0);
+
+    for (int round = 0; round < 24; ++round)
+    {
+        auto instance = host.createInstance (48000.0, 2, error);
+        ASSERT_NE (instance, nullptr) << error;
+        ASSERT_EQ (instance->setParameter ("ZBQX_000810", (round % 3 + 1) / 3.0), 0);
+        e2e::render (*instance, input, 512); // faded to silence: the next tick prepares
+        std::this_thread::sleep_for (std::chrono::milliseconds ((round * 13) % 110));
+    }
+
+    EXPECT_EQ (host.canUnloadNow(), 0);
+    EXPECT_TRUE (host.unload());
+}

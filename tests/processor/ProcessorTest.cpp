@@ -424,6 +424,8 @@ TEST (Processor, ChannelChangeDuringAProgramChangeStartsNoCrossfade)
 
     const auto in = stereoSignal (512);
     EXPECT_EQ (channelOf (runBlock (p, in), 0), channelOf (runBlock (driveReference, in), 0));
+    EXPECT_FALSE (p.preamp.isCrossfadeRunning());
+    EXPECT_EQ (p.preamp.getPlayingChannel(), 1);
 
     p.pushAllParametersToDsp();
     EXPECT_TRUE (p.dspSynced);
@@ -459,4 +461,6 @@ TEST (Processor, ChannelAutomationStartsTheCrossfadeAndRaisesFlags)
     const auto clean = channelOf (runBlock (cleanReference, in), 0);
     EXPECT_EQ (out[0], clean[0]);
     EXPECT_GT (maxDifference (out, clean, 1), 1.0e-4f);
+    EXPECT_TRUE (p.preamp.isCrossfadeRunning()) << "2048 samples at 44100 Hz outlast one block of 512";
+    EXPECT_EQ (p.preamp.getPlayingChannel(), 0) << "the old chain plays until the crossfade ends";
 }

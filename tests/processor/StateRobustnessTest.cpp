@@ -1,6 +1,7 @@
 // Mutated documents and random bytes fed to every loader must never crash, never write
 // outside the program table, and must leave the processor consistent. Runs under
 // AddressSanitizer in the sanitizer build; the seed is fixed so a failure can be replayed.
+#include "DocumentReading.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,6 @@
 
 namespace
 {
-juce::MemoryBlock chunkFromText (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out << text;
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 // Everything a caller or the editor may rely on after any load.
 juce::String inconsistency (ZemplarBrosnaQXAudioProcessor& p)
 {
@@ -224,16 +213,30 @@ Seeds makeSeeds()
     return { p.buildStateXml (false).toString(), p.buildStateXml (true).toString(), p.buildProgramXml().toString() };
 }
 
-void feedAll (ZemplarBrosnaQXAudioProcessor& p, const std::string& text)
+// The bytes go to the loaders as a host chunk and as a preset file would: unchecked.
+juce::MemoryBlock chunkFromBytes (const std::string& bytes)
 {
-    const auto s = juce::String::fromUTF8 (text.data(), (int) text.size());
-    const auto chunk = chunkFromText (s);
-    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.flush();
+    return block;
+}
 
-    auto xml = juce::parseXML (s);
+// Returns whether the host chunk parsed, so a run can show that it reached the loaders.
+bool feedAll (ZemplarBrosnaQXAudioProcessor& p, const std::string& text)
+{
+    const auto chunk = chunkFromBytes (text);
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    const bool parsed = p.lastStateXml != nullptr;
+
+    auto xml = DocumentReading::parseUtf8 (text.data(), text.size());
     p.loadStateXml (xml.get(), true);
     p.isPresetModified (xml.get());
     p.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
+    return parsed;
 }
 } // namespace
 
@@ -243,14 +246,18 @@ TEST (StateRobustness, MutatedDocumentTextLeavesTheProcessorConsistent)
     const std::string seedTexts[] = { seeds.full.toStdString(), seeds.preset.toStdString(), seeds.program.toStdString() };
     Mutator mutator (20261212u);
     ZemplarBrosnaQXAudioProcessor p;
+    int parsed = 0;
 
     for (int i = 0; i < 3000; ++i)
     {
         const auto text = mutator.mutateText (seedTexts[i % 3]);
-        feedAll (p, text);
+        parsed += feedAll (p, text) ? 1 : 0;
         const auto problem = inconsistency (p);
         ASSERT_TRUE (problem.isEmpty()) << "case " << i << ": " << problem;
     }
+
+    // Most edits keep a parsable document, so the loaders themselves were exercised.
+    EXPECT_GT (parsed, 300);
 }
 
 TEST (StateRobustness, MutatedDocumentTreesLeaveTheProcessorConsistent)

@@ -3,15 +3,27 @@
 // folders lie in a fresh temporary folder, removed when the child ends.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
 const char* const marker = "ZBQX_PROCESSOR_TEST_HOME";
+volatile pid_t childProcess = 0;
+
+// A stop request (a test runner's time-out, Ctrl-C) goes to the child; the parent still
+// waits for it and removes the folder.
+void forwardToChild (int signalNumber)
+{
+    if (childProcess > 0)
+        kill (childProcess, signalNumber);
+}
 
 int runInTemporaryHome (char** argv)
 {
@@ -21,10 +33,16 @@ int runInTemporaryHome (char** argv)
         return 2;
 
     const std::string home (folder);
+    struct sigaction forward {};
+    forward.sa_handler = forwardToChild;
+    sigaction (SIGTERM, &forward, nullptr);
+    sigaction (SIGINT, &forward, nullptr);
+
     const pid_t child = fork();
 
     if (child == 0)
     {
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
         setenv (marker, home.c_str(), 1);
         setenv ("HOME", home.c_str(), 1);
         setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
@@ -34,8 +52,14 @@ int runInTemporaryHome (char** argv)
         _exit (127);
     }
 
+    childProcess = child;
     int status = 0;
-    const bool waited = child > 0 && waitpid (child, &status, 0) == child;
+    pid_t waitedFor = -1;
+
+    while (child > 0 && (waitedFor = waitpid (child, &status, 0)) < 0 && errno == EINTR)
+        ;
+
+    const bool waited = child > 0 && waitedFor == child;
     std::error_code ignored;
     std::filesystem::remove_all (home, ignored);
 

@@ -1,0 +1,112 @@
+#include "ZemplarBrosnaQXAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// The processor's threads as a host runs them: blocks on the audio thread inside the
+// framework's callback lock; automation, program changes and state calls on a host thread;
+// the editor's polling of flags, rows and the meter on the message thread, which also
+// delivers the amp model's timer.
+TEST (ProcessorThreads, AudioHostAndEditorRunTogether)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    ZemplarBrosnaQXAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 }, badSamples { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+
+        while (! stop.load())
+        {
+            for (int i = 0; i < 256; ++i, phase += 0.13)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, (float) std::sin (phase + ch));
+
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        badSamples.fetch_add (1);
+
+            blocks.fetch_add (1);
+        }
+    });
+
+    std::atomic<bool> hostDone { false };
+
+    std::thread host ([&]
+    {
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        const int knobs[] = { 1, 3, 4, 5, 6, 7, 8 };
+        juce::MemoryBlock state;
+
+        for (int step = 0; step < 1500; ++step)
+        {
+            processor.setParameterValue (knobs[step % 7], value (rng));
+
+            if (step % 100 == 50)
+                processor.setParameterValue (2, step % 200 == 50 ? 0.0f : 1.0f);
+
+            if (step % 300 == 150)
+                processor.setCurrentProgram ((step / 300) % 12);
+
+            if (step % 500 == 250)
+            {
+                processor.getStateInformation (state);
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+            }
+        }
+
+        hostDone.store (true);
+    });
+
+    int polls = 0;
+
+    while (! hostDone.load() || polls < 10)
+    {
+        processor.controlsNeedRefresh.exchange (false);
+        processor.programChanged.exchange (false);
+        processor.presetCompareNeeded.exchange (false);
+
+        for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+        {
+            const float v = processor.getProgramValue (i);
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f);
+        }
+
+        const float peak = processor.preamp.inputPeakLevel.load();
+        EXPECT_TRUE (peak >= 0.0f && peak <= 1.0f);
+        processor.guiScale = 1.0f + 0.01f * (float) (polls % 10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        ++polls;
+    }
+
+    host.join();
+    stop.store (true);
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_TRUE (processor.dspSynced);
+}
+} // namespace
