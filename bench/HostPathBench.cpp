@@ -81,11 +81,20 @@ void BM_AmpModelAlone (benchmark::State& state)
 
 std::unique_ptr<EffectInstance> loadPlugin (PluginHost& host, benchmark::State& state)
 {
-    // The plug-in looks at the user's folders; keep it away from the real ones.
-    char home[] = "/tmp/zbqx-bench-XXXXXX";
+    // The plug-in looks at the user's folders; keep it away from the real ones, in a folder
+    // that goes again when the benchmarks end.
+    static const struct TemporaryHome
+    {
+        TemporaryHome()
+        {
+            if (mkdtemp (path) != nullptr)
+                setenv ("HOME", path, 1);
+        }
 
-    if (mkdtemp (home) != nullptr)
-        setenv ("HOME", home, 1);
+        ~TemporaryHome() { juce::File (path).deleteRecursively(); }
+
+        char path[32] = "/tmp/zbqx-bench-XXXXXX";
+    } home;
 
     std::string error;
     std::unique_ptr<EffectInstance> instance;

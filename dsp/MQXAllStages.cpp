@@ -158,108 +158,129 @@ void MQXAllStages::setDriveLevel (float value)
 void MQXAllStages::commitDriveGain() { gainNetwork.update(); }
 void MQXAllStages::commitTone() { toneStack.update(); }
 
-// One frame after the anti-imaging lowpass. Stages are called by their class name: the types
-// are fixed, so no dispatch per sample.
-inline void MQXAllStages::processFrameMono (double* sample)
+// Frames run over a chunk of host samples a few stages at a time: every stage, and each
+// lowpass, sees its inputs in the same order as frame by frame, but a short loop body lets
+// the frames of one pass overlap in the pipeline instead of each frame waiting for the whole
+// chain. Stages are called by their class name: the types are fixed, so no dispatch per
+// sample.
+template <int L, typename Sample>
+void MQXAllStages::processFramesMono (Sample* samples, int numSamples)
 {
-    *sample *= driveInputGain;
-    tubeStageA.Tube2TableReaderPCA::processMono (sample);
-    firstLowpass.OnePole::processMono (sample);
-    postTubeNetworkA.SZBase1s::processMono (sample);
-    gainNetwork.ModSZBase1y::processMono (sample);
-    tubeStageB.Tube2TableReaderPCA::processMono (sample);
-    secondLowpass.OnePole::processMono (sample);
-    postTubeNetworkB.SZBase1s::processMono (sample);
-    tubeStageC.Tube2TableReaderPCA::processMono (sample);
-    thirdLowpass.OnePole::processMono (sample);
-    postTubeNetworkC.SZBase1s::processMono (sample);
-    tubeCurve.Tube1TableReader::processMono (sample);
-    toneStack.ModSZBase3y::processMono (sample);
-    dcBlocker.processHighpassMono (sample);
-    *sample *= driveOutputGain;
-    antiAliasingMono (sample);
-}
-
-inline void MQXAllStages::processFrameStereo (double* left, double* right)
-{
-    *left *= driveInputGain;
-    *right *= driveInputGain;
-    tubeStageA.Tube2TableReaderPCA::processStereo (left, right);
-    firstLowpass.OnePole::processStereo (left, right);
-    postTubeNetworkA.SZBase1s::processStereo (left, right);
-    gainNetwork.ModSZBase1y::processStereo (left, right);
-    tubeStageB.Tube2TableReaderPCA::processStereo (left, right);
-    secondLowpass.OnePole::processStereo (left, right);
-    postTubeNetworkB.SZBase1s::processStereo (left, right);
-    tubeStageC.Tube2TableReaderPCA::processStereo (left, right);
-    thirdLowpass.OnePole::processStereo (left, right);
-    postTubeNetworkC.SZBase1s::processStereo (left, right);
-    tubeCurve.Tube1TableReader::processStereo (left, right);
-    toneStack.ModSZBase3y::processStereo (left, right);
-    dcBlocker.processHighpassStereo (left, right);
-    *left *= driveOutputGain;
-    *right *= driveOutputGain;
-    antiAliasingStereo (left, right);
-}
-
-// The anti-imaging lowpass depends on nothing downstream, so the L steps of a group run
-// ahead of its frames; every filter and stage still sees its inputs in the same order.
-template <int L>
-inline void MQXAllStages::processGroupMono (double* sample)
-{
-    double up[L];
-    if constexpr (L == 1)
-        up[0] = *sample;
-    else
-        runImagingGroup<L> (b, a, imagingLeft, *sample * (double) L, up);
-    processFrameMono (&up[0]);
-    *sample = up[0];
-    for (int j = 1; j < L; ++j)
-        processFrameMono (&up[j]);
-}
-
-template <int L>
-inline void MQXAllStages::processGroupStereo (double* left, double* right)
-{
-    double upLeft[L], upRight[L];
-    if constexpr (L == 1)
-    {
-        upLeft[0] = *left;
-        upRight[0] = *right;
-    }
-    else
-    {
-        runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, *left * (double) L, *right * (double) L,
-                                  upLeft, upRight);
-    }
-    processFrameStereo (&upLeft[0], &upRight[0]);
-    *left = upLeft[0];
-    *right = upRight[0];
-    for (int j = 1; j < L; ++j)
-        processFrameStereo (&upLeft[j], &upRight[j]);
-}
-
-template <int L>
-void MQXAllStages::processGroupsMono (float* samples, int numSamples)
-{
+    const int frames = numSamples * L;
     for (int i = 0; i < numSamples; ++i)
     {
-        double x = (double) samples[i];
-        processGroupMono<L> (&x);
-        samples[i] = (float) x;
+        auto head = [this, i] (int position, double x)
+        {
+            x *= driveInputGain;
+            tubeStageA.Tube2TableReaderPCA::processMono (&x);
+            firstLowpass.OnePole::processMono (&x);
+            postTubeNetworkA.SZBase1s::processMono (&x);
+            chunkLeft[i * L + position] = x;
+        };
+        if constexpr (L == 1)
+            head (0, (double) samples[i]);
+        else
+            runImagingGroup<L> (b, a, imagingLeft, (double) samples[i] * (double) L, head);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        gainNetwork.ModSZBase1y::processMono (&chunkLeft[j]);
+        tubeStageB.Tube2TableReaderPCA::processMono (&chunkLeft[j]);
+        secondLowpass.OnePole::processMono (&chunkLeft[j]);
+        postTubeNetworkB.SZBase1s::processMono (&chunkLeft[j]);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        tubeStageC.Tube2TableReaderPCA::processMono (&chunkLeft[j]);
+        thirdLowpass.OnePole::processMono (&chunkLeft[j]);
+        postTubeNetworkC.SZBase1s::processMono (&chunkLeft[j]);
+        tubeCurve.Tube1TableReader::processMono (&chunkLeft[j]);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        double x = chunkLeft[j];
+        toneStack.ModSZBase3y::processMono (&x);
+        dcBlocker.processHighpassMono (&x);
+        x *= driveOutputGain;
+        if constexpr (L > 1)
+            x = runOversamplingLowpass (b, a, aliasingLeft, x);
+        chunkLeft[j] = x;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = (Sample) chunkLeft[i * L];
+}
+
+template <int L, typename Sample>
+void MQXAllStages::processFramesStereo (Sample* left, Sample* right, int numSamples)
+{
+    const int frames = numSamples * L;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto head = [this, i] (int position, double l, double r)
+        {
+            l *= driveInputGain;
+            r *= driveInputGain;
+            tubeStageA.Tube2TableReaderPCA::processStereo (&l, &r);
+            firstLowpass.OnePole::processStereo (&l, &r);
+            postTubeNetworkA.SZBase1s::processStereo (&l, &r);
+            chunkLeft[i * L + position] = l;
+            chunkRight[i * L + position] = r;
+        };
+        if constexpr (L == 1)
+            head (0, (double) left[i], (double) right[i]);
+        else
+            runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, (double) left[i] * (double) L,
+                                      (double) right[i] * (double) L, head);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        gainNetwork.ModSZBase1y::processStereo (&chunkLeft[j], &chunkRight[j]);
+        tubeStageB.Tube2TableReaderPCA::processStereo (&chunkLeft[j], &chunkRight[j]);
+        secondLowpass.OnePole::processStereo (&chunkLeft[j], &chunkRight[j]);
+        postTubeNetworkB.SZBase1s::processStereo (&chunkLeft[j], &chunkRight[j]);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        tubeStageC.Tube2TableReaderPCA::processStereo (&chunkLeft[j], &chunkRight[j]);
+        thirdLowpass.OnePole::processStereo (&chunkLeft[j], &chunkRight[j]);
+        postTubeNetworkC.SZBase1s::processStereo (&chunkLeft[j], &chunkRight[j]);
+        tubeCurve.Tube1TableReader::processStereo (&chunkLeft[j], &chunkRight[j]);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        double l = chunkLeft[j], r = chunkRight[j];
+        toneStack.ModSZBase3y::processStereo (&l, &r);
+        dcBlocker.processHighpassStereo (&l, &r);
+        l *= driveOutputGain;
+        r *= driveOutputGain;
+        if constexpr (L > 1)
+            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
+        chunkLeft[j] = l;
+        chunkRight[j] = r;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = (Sample) chunkLeft[i * L];
+        right[i] = (Sample) chunkRight[i * L];
     }
 }
 
 template <int L>
-void MQXAllStages::processGroupsStereo (float* left, float* right, int numSamples)
+void MQXAllStages::processChunksMono (float* samples, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int perChunk = chunkFrames / L;
+    for (int start = 0; start < numSamples; start += perChunk)
+        processFramesMono<L> (samples + start, numSamples - start < perChunk ? numSamples - start : perChunk);
+}
+
+template <int L>
+void MQXAllStages::processChunksStereo (float* left, float* right, int numSamples)
+{
+    constexpr int perChunk = chunkFrames / L;
+    for (int start = 0; start < numSamples; start += perChunk)
     {
-        double l = (double) left[i];
-        double r = (double) right[i];
-        processGroupStereo<L> (&l, &r);
-        left[i] = (float) l;
-        right[i] = (float) r;
+        const int count = numSamples - start < perChunk ? numSamples - start : perChunk;
+        processFramesStereo<L> (left + start, right + start, count);
     }
 }
 
@@ -270,10 +291,10 @@ void MQXAllStages::processBlockMono (float* samples, int numSamples)
 
     switch (activeIndex)
     {
-        case 0: processGroupsMono<1> (samples, numSamples); break;
-        case 1: processGroupsMono<2> (samples, numSamples); break;
-        case 2: processGroupsMono<4> (samples, numSamples); break;
-        case 3: processGroupsMono<8> (samples, numSamples); break;
+        case 0: processChunksMono<1> (samples, numSamples); break;
+        case 1: processChunksMono<2> (samples, numSamples); break;
+        case 2: processChunksMono<4> (samples, numSamples); break;
+        case 3: processChunksMono<8> (samples, numSamples); break;
         default: break; // no such factor: the block stays as it is
     }
 }
@@ -285,10 +306,10 @@ void MQXAllStages::processBlockStereo (float* left, float* right, int numSamples
 
     switch (activeIndex)
     {
-        case 0: processGroupsStereo<1> (left, right, numSamples); break;
-        case 1: processGroupsStereo<2> (left, right, numSamples); break;
-        case 2: processGroupsStereo<4> (left, right, numSamples); break;
-        case 3: processGroupsStereo<8> (left, right, numSamples); break;
+        case 0: processChunksStereo<1> (left, right, numSamples); break;
+        case 1: processChunksStereo<2> (left, right, numSamples); break;
+        case 2: processChunksStereo<4> (left, right, numSamples); break;
+        case 3: processChunksStereo<8> (left, right, numSamples); break;
         default: break;
     }
 }
@@ -297,10 +318,10 @@ void MQXAllStages::processWarmUpFrame (double* left, double* right)
 {
     switch (activeIndex)
     {
-        case 0: processGroupStereo<1> (left, right); break;
-        case 1: processGroupStereo<2> (left, right); break;
-        case 2: processGroupStereo<4> (left, right); break;
-        case 3: processGroupStereo<8> (left, right); break;
+        case 0: processFramesStereo<1> (left, right, 1); break;
+        case 1: processFramesStereo<2> (left, right, 1); break;
+        case 2: processFramesStereo<4> (left, right, 1); break;
+        case 3: processFramesStereo<8> (left, right, 1); break;
         default: break;
     }
 }

@@ -55,13 +55,11 @@ public:
     Tube1TableReader& getTubeCurve() { return tubeCurve; }
 
 private:
-    void processFrameMono (double* sample);
-    void processFrameStereo (double* left, double* right);
-    // One host sample as a group of L frames: the first on L x, the others on 0.
-    template <int L> void processGroupMono (double* sample);
-    template <int L> void processGroupStereo (double* left, double* right);
-    template <int L> void processGroupsMono (float* samples, int numSamples);
-    template <int L> void processGroupsStereo (float* left, float* right, int numSamples);
+    // Runs the frames of numSamples host samples (at most chunkFrames / L) through the chain.
+    template <int L, typename Sample> void processFramesMono (Sample* samples, int numSamples);
+    template <int L, typename Sample> void processFramesStereo (Sample* left, Sample* right, int numSamples);
+    template <int L> void processChunksMono (float* samples, int numSamples);
+    template <int L> void processChunksStereo (float* left, float* right, int numSamples);
 
     std::atomic<float> driveGain { 0.0f };
     std::atomic<float> driveLow { 0.0f };
@@ -80,4 +78,9 @@ private:
     Tube1TableReader tubeCurve;
     MQXToneStackStage toneStack;
     OnePole dcBlocker;
+
+    // The oversampled samples of one chunk, per channel, between the stages.
+    static constexpr int chunkFrames = 512;
+    double chunkLeft[chunkFrames] {};
+    double chunkRight[chunkFrames] {};
 };

@@ -92,55 +92,115 @@ void MQXCleanAllStages::setCleanLevel (float value)
 
 void MQXCleanAllStages::commitCleanLevel() { cleanLevelNetwork.update(); }
 
-// Stages are called by their class name: the types are fixed, so no dispatch per sample.
-inline void MQXCleanAllStages::processFrameMono (double* sample)
+// Frames run over a chunk of host samples a few stages at a time: every stage, and each
+// lowpass, sees its inputs in the same order as frame by frame, but a short loop body lets
+// the frames of one pass overlap in the pipeline instead of each frame waiting for the whole
+// chain. Stages are called by their class name: the types are fixed, so no dispatch per
+// sample.
+template <int L, typename Sample>
+void MQXCleanAllStages::processFramesMono (Sample* samples, int numSamples)
 {
-    antiImagingMono (sample);
-    *sample *= cleanInputGain;
-    tubeStageA.Tube2TableReaderPCA::processMono (sample);
-    firstLowpass.OnePole::processMono (sample);
-    postTubeNetwork.SZBase1s::processMono (sample);
-    cleanLevelNetwork.ModSZBase3y::processMono (sample);
-    dcBlocker.processHighpassMono (sample);
-    *sample *= cleanOutputGain;
-    antiAliasingMono (sample);
+    const int frames = numSamples * L;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto head = [this, i] (int position, double x)
+        {
+            x *= cleanInputGain;
+            tubeStageA.Tube2TableReaderPCA::processMono (&x);
+            firstLowpass.OnePole::processMono (&x);
+            postTubeNetwork.SZBase1s::processMono (&x);
+            chunkLeft[i * L + position] = x;
+        };
+        if constexpr (L == 1)
+            head (0, (double) samples[i]);
+        else
+            runImagingGroup<L> (b, a, imagingLeft, (double) samples[i] * (double) L, head);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        double x = chunkLeft[j];
+        cleanLevelNetwork.ModSZBase3y::processMono (&x);
+        dcBlocker.processHighpassMono (&x);
+        x *= cleanOutputGain;
+        if constexpr (L > 1)
+            x = runOversamplingLowpass (b, a, aliasingLeft, x);
+        chunkLeft[j] = x;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = (Sample) chunkLeft[i * L];
 }
 
-inline void MQXCleanAllStages::processFrameStereo (double* left, double* right)
+template <int L, typename Sample>
+void MQXCleanAllStages::processFramesStereo (Sample* left, Sample* right, int numSamples)
 {
-    antiImagingStereo (left, right);
-    *left *= cleanInputGain;
-    *right *= cleanInputGain;
-    tubeStageA.Tube2TableReaderPCA::processStereo (left, right);
-    firstLowpass.OnePole::processStereo (left, right);
-    postTubeNetwork.SZBase1s::processStereo (left, right);
-    cleanLevelNetwork.ModSZBase3y::processStereo (left, right);
-    dcBlocker.processHighpassStereo (left, right);
-    *left *= cleanOutputGain;
-    *right *= cleanOutputGain;
-    antiAliasingStereo (left, right);
+    const int frames = numSamples * L;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto head = [this, i] (int position, double l, double r)
+        {
+            l *= cleanInputGain;
+            r *= cleanInputGain;
+            tubeStageA.Tube2TableReaderPCA::processStereo (&l, &r);
+            firstLowpass.OnePole::processStereo (&l, &r);
+            postTubeNetwork.SZBase1s::processStereo (&l, &r);
+            chunkLeft[i * L + position] = l;
+            chunkRight[i * L + position] = r;
+        };
+        if constexpr (L == 1)
+            head (0, (double) left[i], (double) right[i]);
+        else
+            runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, (double) left[i] * (double) L,
+                                      (double) right[i] * (double) L, head);
+    }
+    for (int j = 0; j < frames; ++j)
+    {
+        double l = chunkLeft[j], r = chunkRight[j];
+        cleanLevelNetwork.ModSZBase3y::processStereo (&l, &r);
+        dcBlocker.processHighpassStereo (&l, &r);
+        l *= cleanOutputGain;
+        r *= cleanOutputGain;
+        if constexpr (L > 1)
+            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
+        chunkLeft[j] = l;
+        chunkRight[j] = r;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = (Sample) chunkLeft[i * L];
+        right[i] = (Sample) chunkRight[i * L];
+    }
+}
+
+template <int L>
+void MQXCleanAllStages::processChunksMono (float* samples, int numSamples)
+{
+    constexpr int perChunk = chunkFrames / L;
+    for (int start = 0; start < numSamples; start += perChunk)
+        processFramesMono<L> (samples + start, numSamples - start < perChunk ? numSamples - start : perChunk);
+}
+
+template <int L>
+void MQXCleanAllStages::processChunksStereo (float* left, float* right, int numSamples)
+{
+    constexpr int perChunk = chunkFrames / L;
+    for (int start = 0; start < numSamples; start += perChunk)
+    {
+        const int count = numSamples - start < perChunk ? numSamples - start : perChunk;
+        processFramesStereo<L> (left + start, right + start, count);
+    }
 }
 
 void MQXCleanAllStages::processBlockMono (float* samples, int numSamples)
 {
     cleanLevelNetwork.prepareRamp();
 
-    const int k = activeIndex;
-    if (k < 0 || k > 3)
-        return;
-    const int factor = 1 << k;
-    const double gain = (double) factor;
-
-    for (int i = 0; i < numSamples; ++i)
+    switch (activeIndex)
     {
-        double x = (double) samples[i] * gain;
-        processFrameMono (&x);
-        samples[i] = (float) x;
-        for (int j = 1; j < factor; ++j)
-        {
-            double zero = 0.0;
-            processFrameMono (&zero);
-        }
+        case 0: processChunksMono<1> (samples, numSamples); break;
+        case 1: processChunksMono<2> (samples, numSamples); break;
+        case 2: processChunksMono<4> (samples, numSamples); break;
+        case 3: processChunksMono<8> (samples, numSamples); break;
+        default: break; // no such factor: the block stays as it is
     }
 }
 
@@ -148,41 +208,24 @@ void MQXCleanAllStages::processBlockStereo (float* left, float* right, int numSa
 {
     cleanLevelNetwork.prepareRamp();
 
-    const int k = activeIndex;
-    if (k < 0 || k > 3)
-        return;
-    const int factor = 1 << k;
-    const double gain = (double) factor;
-
-    for (int i = 0; i < numSamples; ++i)
+    switch (activeIndex)
     {
-        double l = (double) left[i] * gain;
-        double r = (double) right[i] * gain;
-        processFrameStereo (&l, &r);
-        left[i] = (float) l;
-        right[i] = (float) r;
-        for (int j = 1; j < factor; ++j)
-        {
-            double zeroL = 0.0, zeroR = 0.0;
-            processFrameStereo (&zeroL, &zeroR);
-        }
+        case 0: processChunksStereo<1> (left, right, numSamples); break;
+        case 1: processChunksStereo<2> (left, right, numSamples); break;
+        case 2: processChunksStereo<4> (left, right, numSamples); break;
+        case 3: processChunksStereo<8> (left, right, numSamples); break;
+        default: break;
     }
 }
 
 void MQXCleanAllStages::processWarmUpFrame (double* left, double* right)
 {
-    const int k = activeIndex;
-    if (k < 0 || k > 3)
-        return;
-    const int factor = 1 << k;
-    const double gain = (double) factor;
-
-    *left *= gain;
-    *right *= gain;
-    processFrameStereo (left, right);
-    for (int j = 1; j < factor; ++j)
+    switch (activeIndex)
     {
-        double zeroL = 0.0, zeroR = 0.0;
-        processFrameStereo (&zeroL, &zeroR);
+        case 0: processFramesStereo<1> (left, right, 1); break;
+        case 1: processFramesStereo<2> (left, right, 1); break;
+        case 2: processFramesStereo<4> (left, right, 1); break;
+        case 3: processFramesStereo<8> (left, right, 1); break;
+        default: break;
     }
 }

@@ -43,8 +43,11 @@ public:
     Tube2TableReaderPCA& getTubeStageA() { return tubeStageA; }
 
 private:
-    void processFrameMono (double* sample);
-    void processFrameStereo (double* left, double* right);
+    // Runs the frames of numSamples host samples (at most chunkFrames / L) through the chain.
+    template <int L, typename Sample> void processFramesMono (Sample* samples, int numSamples);
+    template <int L, typename Sample> void processFramesStereo (Sample* left, Sample* right, int numSamples);
+    template <int L> void processChunksMono (float* samples, int numSamples);
+    template <int L> void processChunksStereo (float* left, float* right, int numSamples);
 
     std::atomic<float> cleanLevel { 0.0f };
     Tube2TableReaderPCA tubeStageA;
@@ -52,4 +55,9 @@ private:
     MQXPostFirstTubeStage postTubeNetwork;
     MQXCleanVolumeStage cleanLevelNetwork;
     OnePole dcBlocker;
+
+    // The oversampled samples of one chunk, per channel, between the stages.
+    static constexpr int chunkFrames = 512;
+    double chunkLeft[chunkFrames] {};
+    double chunkRight[chunkFrames] {};
 };

@@ -74,7 +74,25 @@ MQXPreamp::MQXPreamp()
 
 MQXPreamp::~MQXPreamp()
 {
+    const bool ticking = isTimerRunning();
     stopTimer();
+
+    // A tick already running on the message thread holds controlMutex: let it finish before
+    // the chains it works on go away.
+    {
+        const std::lock_guard<std::mutex> lock (controlMutex);
+    }
+
+    // A tick the message thread has picked but not yet begun ends before any message posted
+    // now runs: a host may destroy the plug-in on any thread, so wait for one to pass.
+    if (ticking && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        auto passed = std::make_shared<juce::WaitableEvent>();
+
+        if (juce::MessageManager::callAsync ([passed] { passed->signal(); }))
+            passed->wait (2000);
+    }
+
     delete[] parameters;
     parameters = nullptr;
 }

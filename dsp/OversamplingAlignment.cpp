@@ -23,39 +23,65 @@ void OversamplingAlignment::update()
 
 void OversamplingAlignment::setRequestedFactor (int index) { requestedIndex.store (index, std::memory_order_relaxed); }
 
-void OversamplingAlignment::processBlockStereo (float* left, float* right, int numSamples)
+// Each lowpass sees the group (L x, 0, ..., 0) in order; each anti-aliasing step follows
+// the anti-imaging step it takes its input from.
+template <int L>
+void OversamplingAlignment::processGroupsStereo (float* left, float* right, int numSamples)
 {
-    if (effectiveIndex <= 0 || effectiveIndex > 3)
-        return;
-    const int factor = 1 << effectiveIndex;
     for (int n = 0; n < numSamples; ++n)
     {
-        // Both channels go through each lowpass side by side; each keeps its own memories.
-        double l = (double) factor * (double) left[n];
-        double r = (double) factor * (double) right[n];
-        runOversamplingLowpassStereo (b, a, imagingLeft, imagingRight, &l, &r);
-        runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
-        left[n] = (float) l;
-        right[n] = (float) r;
-        for (int i = 1; i < factor; ++i)
-        {
-            double zl = 0.0, zr = 0.0;
-            runOversamplingLowpassStereo (b, a, imagingLeft, imagingRight, &zl, &zr);
-            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &zl, &zr);
-        }
+        double keptLeft = 0.0, keptRight = 0.0;
+        runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, (double) L * (double) left[n],
+                                  (double) L * (double) right[n],
+                                  [&] (int position, double l, double r)
+                                  {
+                                      runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
+                                      if (position == 0)
+                                      {
+                                          keptLeft = l;
+                                          keptRight = r;
+                                      }
+                                  });
+        left[n] = (float) keptLeft;
+        right[n] = (float) keptRight;
+    }
+}
+
+template <int L>
+void OversamplingAlignment::processGroupsMono (float* samples, int numSamples)
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        double kept = 0.0;
+        runImagingGroup<L> (b, a, imagingLeft, (double) L * (double) samples[n],
+                            [&] (int position, double x)
+                            {
+                                const double y = runOversamplingLowpass (b, a, aliasingLeft, x);
+                                if (position == 0)
+                                    kept = y;
+                            });
+        samples[n] = (float) kept;
+    }
+}
+
+void OversamplingAlignment::processBlockStereo (float* left, float* right, int numSamples)
+{
+    switch (effectiveIndex)
+    {
+        case 1: processGroupsStereo<2> (left, right, numSamples); break;
+        case 2: processGroupsStereo<4> (left, right, numSamples); break;
+        case 3: processGroupsStereo<8> (left, right, numSamples); break;
+        default: break; // index 0: the dry path stays as it is
     }
 }
 
 void OversamplingAlignment::processBlockMono (float* samples, int numSamples)
 {
-    if (effectiveIndex <= 0 || effectiveIndex > 3)
-        return;
-    const int factor = 1 << effectiveIndex;
-    for (int n = 0; n < numSamples; ++n)
+    switch (effectiveIndex)
     {
-        const double up = runOversamplingLowpass (b, a, imagingLeft, (double) factor * (double) samples[n]);
-        samples[n] = (float) runOversamplingLowpass (b, a, aliasingLeft, up);
-        for (int i = 1; i < factor; ++i)
-            runOversamplingLowpass (b, a, aliasingLeft, runOversamplingLowpass (b, a, imagingLeft, 0.0));
+        case 1: processGroupsMono<2> (samples, numSamples); break;
+        case 2: processGroupsMono<4> (samples, numSamples); break;
+        case 3: processGroupsMono<8> (samples, numSamples); break;
+        default: break;
     }
 }

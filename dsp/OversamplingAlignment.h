@@ -23,6 +23,9 @@ public:
     int getEffectiveIndex() const { return effectiveIndex; }
 
 private:
+    template <int L> void processGroupsStereo (float* left, float* right, int numSamples);
+    template <int L> void processGroupsMono (float* samples, int numSamples);
+
     std::atomic<int> requestedIndex { 0 };
     int effectiveIndex = 0;
     double b[oversamplingFilterTaps] {};

@@ -113,21 +113,20 @@ namespace oversampling_detail
         return feedback (s, a, y);
     }
 
-    template <int L, int P>
-    inline void imagingGroup (const double* b, const double* a, OversamplingHistory& h, double input, double* out)
+    template <int L, int P, typename Then>
+    inline void imagingGroup (const double* b, const double* a, OversamplingHistory& h, double input, Then& then)
     {
         const int p = advance (h, P == 0 ? input : 0.0);
         const double y = groupStep<L, P> (b, a, h.x + p, h.y + p);
         store (h, p, y);
-        out[P] = y;
+        then (P, y);
         if constexpr (P + 1 < L)
-            imagingGroup<L, P + 1> (b, a, h, input, out);
+            imagingGroup<L, P + 1> (b, a, h, input, then);
     }
 
-    template <int L, int P>
+    template <int L, int P, typename Then>
     inline void imagingGroupStereo (const double* b, const double* a, OversamplingHistory& left,
-                                    OversamplingHistory& right, double inLeft, double inRight,
-                                    double* outLeft, double* outRight)
+                                    OversamplingHistory& right, double inLeft, double inRight, Then& then)
     {
         const int pl = advance (left, P == 0 ? inLeft : 0.0);
         const int pr = advance (right, P == 0 ? inRight : 0.0);
@@ -135,10 +134,9 @@ namespace oversampling_detail
         const double yr = groupStep<L, P> (b, a, right.x + pr, right.y + pr);
         store (left, pl, yl);
         store (right, pr, yr);
-        outLeft[P] = yl;
-        outRight[P] = yr;
+        then (P, yl, yr);
         if constexpr (P + 1 < L)
-            imagingGroupStereo<L, P + 1> (b, a, left, right, inLeft, inRight, outLeft, outRight);
+            imagingGroupStereo<L, P + 1> (b, a, left, right, inLeft, inRight, then);
     }
 }
 
@@ -167,21 +165,22 @@ inline void runOversamplingLowpassStereo (const double* b, const double* a, Over
 }
 
 // The anti-imaging lowpass over one group of L (2, 4 or 8) inputs: the given input followed
-// by L - 1 zeros; out receives the L outputs. The lowpass's input history must hold such
-// groups only (as it does from cleared memories on), since the zero inputs are left out of
-// the sums.
-template <int L>
-inline void runImagingGroup (const double* b, const double* a, OversamplingHistory& history, double input, double* out)
+// by L - 1 zeros. Each output goes at once to then (position in the group, output), so the
+// caller's work on it interleaves with the next steps. The lowpass's input history must hold
+// such groups only (as it does from cleared memories on), since the zero inputs are left
+// out of the sums.
+template <int L, typename Then>
+inline void runImagingGroup (const double* b, const double* a, OversamplingHistory& history, double input, Then&& then)
 {
     static_assert (L == 2 || L == 4 || L == 8, "factors 2, 4 and 8 only");
-    oversampling_detail::imagingGroup<L, 0> (b, a, history, input, out);
+    oversampling_detail::imagingGroup<L, 0> (b, a, history, input, then);
 }
 
-// The same on a left and a right channel side by side.
-template <int L>
+// The same on a left and a right channel side by side; then receives (position, left, right).
+template <int L, typename Then>
 inline void runImagingGroupStereo (const double* b, const double* a, OversamplingHistory& left, OversamplingHistory& right,
-                                   double inLeft, double inRight, double* outLeft, double* outRight)
+                                   double inLeft, double inRight, Then&& then)
 {
     static_assert (L == 2 || L == 4 || L == 8, "factors 2, 4 and 8 only");
-    oversampling_detail::imagingGroupStereo<L, 0> (b, a, left, right, inLeft, inRight, outLeft, outRight);
+    oversampling_detail::imagingGroupStereo<L, 0> (b, a, left, right, inLeft, inRight, then);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace e2e
 {
@@ -17,15 +18,22 @@ const juce::File& homeFolder()
 {
     static const juce::File folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("zbqx-e2e-home", "", false);
-        f.createDirectory();
+        // mkdtemp: test processes run in parallel, each needs a folder of its own.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("zbqx-e2e-home-XXXXXX").getFullPathName().toStdString();
+        const juce::File f (mkdtemp (pattern.data()) != nullptr ? juce::String (pattern) : juce::String());
         setenv ("HOME", f.getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", f.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", f.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DOCUMENTS_DIR", f.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
         return f;
     }();
+
+    // Gone again when the test process ends.
+    static const struct Remover
+    {
+        ~Remover() { folder.deleteRecursively(); }
+    } remover;
 
     return folder;
 }
