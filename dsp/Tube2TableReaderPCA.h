@@ -40,7 +40,8 @@ private:
         float output, state;
     };
 
-    inline void evaluateTubeTables (double* sample, double* state) const;
+    // Forced inline: the chains call it per oversampled sample in short loops.
+    [[gnu::always_inline]] inline void evaluateTubeTables (double* sample, double* state) const;
     // Forms the corner grid of the current class when it is not the one already formed.
     void formCorners();
 
