@@ -413,3 +413,73 @@ TEST (Chains, OversamplingChangeStartsFromClearedState)
     EXPECT_EQ (x, y);
 }
 } // namespace
+
+namespace
+{
+// Left and right differ, blocks have uneven lengths (some far longer than 512 oversampled
+// samples) and knobs glide across them: each channel of the stereo chain must match a
+// frame-by-frame reference of its own, bit for bit.
+TEST (Chains, StereoChannelsMatchTheirReferencesAcrossBlocksAndGlides)
+{
+    const int blockLengths[] = { 1000, 1, 37, 512, 700, 64 };
+    for (const ChainCase c : { ChainCase { 44100.0f, 0, 0.2f }, ChainCase { 48000.0f, 1, 0.6f },
+                               ChainCase { 96000.0f, 2, 0.4f }, ChainCase { 44100.0f, 3, 0.8f } })
+    {
+        SCOPED_TRACE (::testing::PrintToString (c));
+        MQXAllStages drive;
+        prepare (drive, c.rate, c.index, c.knob);
+        DriveReference refLeft (c.rate, c.index, c.knob), refRight (c.rate, c.index, c.knob);
+        MQXCleanAllStages clean;
+        prepare (clean, c.rate, c.index, c.knob);
+        CleanReference cleanLeft (c.rate, c.index, c.knob), cleanRight (c.rate, c.index, c.knob);
+
+        const auto loud = sine (2400, 220.0, c.rate, 3.0);
+        const auto quiet = sine (2400, 3100.0, c.rate, 0.05);
+        size_t start = 0;
+        for (int b = 0; b < 6; ++b)
+        {
+            const size_t n = (size_t) blockLengths[b];
+            std::vector<float> inLeft (loud.begin() + (long) start, loud.begin() + (long) (start + n));
+            std::vector<float> inRight (quiet.begin() + (long) start, quiet.begin() + (long) (start + n));
+            start += n;
+
+            const auto expectLeft = referenceBlock (refLeft, inLeft);
+            const auto expectRight = referenceBlock (refRight, inRight);
+            const auto expectCleanLeft = referenceBlock (cleanLeft, inLeft);
+            const auto expectCleanRight = referenceBlock (cleanRight, inRight);
+            auto l = inLeft, r = inRight;
+            drive.processBlockStereo (l.data(), r.data(), (int) n);
+            auto cl = inLeft, cr = inRight;
+            clean.processBlockStereo (cl.data(), cr.data(), (int) n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (l[i], expectLeft[i]) << "block " << b << " sample " << i;
+                ASSERT_EQ (r[i], expectRight[i]) << "block " << b << " sample " << i;
+                ASSERT_EQ (cl[i], expectCleanLeft[i]) << "block " << b << " sample " << i;
+                ASSERT_EQ (cr[i], expectCleanRight[i]) << "block " << b << " sample " << i;
+            }
+
+            // A knob move between blocks: it glides from the next block on.
+            const float knob = 0.1f + 0.15f * (float) b;
+            drive.setDriveGain (knob);
+            drive.commitDriveGain();
+            drive.setDriveHigh (1.0f - knob);
+            drive.commitTone();
+            clean.setCleanLevel (knob);
+            clean.commitCleanLevel();
+            for (DriveReference* ref : { &refLeft, &refRight })
+            {
+                ref->gain.setGain (knob);
+                ref->gain.update();
+                ref->tone.setHigh (1.0f - knob);
+                ref->tone.update();
+            }
+            for (CleanReference* ref : { &cleanLeft, &cleanRight })
+            {
+                ref->level.setLevel (knob);
+                ref->level.update();
+            }
+        }
+    }
+}
+}

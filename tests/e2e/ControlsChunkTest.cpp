@@ -52,7 +52,7 @@ double bigEndianDouble (const std::vector<char>& data, size_t offset)
     return value;
 }
 
-class ControlsChunk : public ::testing::Test
+class ControlsChunkInLibrary : public ::testing::Test
 {
 protected:
     std::vector<ChunkData> save()
@@ -76,7 +76,7 @@ protected:
 };
 }
 
-TEST_F (ControlsChunk, ElevenHostParametersInProcessorOrderThenMasterBypass)
+TEST_F (ControlsChunkInLibrary, ElevenHostParametersInProcessorOrderThenMasterBypass)
 {
     ASSERT_NE (effect.instance, nullptr);
     EXPECT_EQ (effect.instance->parameterIds(), e2e::expectedParameterIds());
@@ -89,7 +89,7 @@ TEST_F (ControlsChunk, ElevenHostParametersInProcessorOrderThenMasterBypass)
     EXPECT_EQ (bypass.str(), "MasterBypassID");
 }
 
-TEST_F (ControlsChunk, TwoChunksControlsThenFramework)
+TEST_F (ControlsChunkInLibrary, TwoChunksControlsThenFramework)
 {
     ASSERT_NE (effect.instance, nullptr);
     int32_t count = 0;
@@ -103,7 +103,7 @@ TEST_F (ControlsChunk, TwoChunksControlsThenFramework)
     EXPECT_EQ (id, e2e::juceChunk);
 }
 
-TEST_F (ControlsChunk, SizeAndLayoutOfTheControlsChunk)
+TEST_F (ControlsChunkInLibrary, SizeAndLayoutOfTheControlsChunk)
 {
     ASSERT_NE (effect.instance, nullptr);
     setDistinctValues();
@@ -134,14 +134,14 @@ TEST_F (ControlsChunk, SizeAndLayoutOfTheControlsChunk)
     EXPECT_EQ (std::vector<char> (chunk.data.begin() + 44, chunk.data.begin() + 52), half);
 }
 
-TEST_F (ControlsChunk, ChunkWithoutSizeFirstIsRefused)
+TEST_F (ControlsChunkInLibrary, ChunkWithoutSizeFirstIsRefused)
 {
     ASSERT_NE (effect.instance, nullptr);
     std::vector<char> block (sizeof (AAX_SPlugInChunk) + 300, 0);
     EXPECT_EQ (effect.instance->effect().GetChunk (e2e::elck, reinterpret_cast<AAX_SPlugInChunk*> (block.data())), -20008);
 }
 
-TEST_F (ControlsChunk, SetChunkRestoresValuesInAnyRecordOrderAndKeepsMissingOnes)
+TEST_F (ControlsChunkInLibrary, SetChunkRestoresValuesInAnyRecordOrderAndKeepsMissingOnes)
 {
     ASSERT_NE (effect.instance, nullptr);
     setDistinctValues();
@@ -195,7 +195,7 @@ TEST_F (ControlsChunk, SetChunkRestoresValuesInAnyRecordOrderAndKeepsMissingOnes
     }
 }
 
-TEST_F (ControlsChunk, CompareActiveChunk)
+TEST_F (ControlsChunkInLibrary, CompareActiveChunk)
 {
     ASSERT_NE (effect.instance, nullptr);
     setDistinctValues();
@@ -216,7 +216,7 @@ TEST_F (ControlsChunk, CompareActiveChunk)
     EXPECT_TRUE (equal);
 }
 
-TEST_F (ControlsChunk, MasterBypassStaysOutOfTheChunk)
+TEST_F (ControlsChunkInLibrary, MasterBypassStaysOutOfTheChunk)
 {
     ASSERT_NE (effect.instance, nullptr);
     ASSERT_EQ (effect.instance->setParameter ("MasterBypassID", 1.0), 0);
