@@ -25,4 +25,8 @@ target_compile_definitions(zbqx_juce
 target_include_directories(zbqx_juce SYSTEM INTERFACE $<TARGET_PROPERTY:zbqx_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(zbqx_juce INTERFACE $<TARGET_PROPERTY:zbqx_juce,COMPILE_DEFINITIONS>)
 find_package(Threads REQUIRED)
-target_link_libraries(zbqx_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+# Debian's JUCE reads FLAC and Ogg through the system libraries; the WAV code sits in the
+# same object, so whoever pulls in the audio formats needs them too.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZBQX_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
+target_link_libraries(zbqx_juce PUBLIC Threads::Threads PkgConfig::ZBQX_CODECS ${CMAKE_DL_LIBS})

@@ -40,9 +40,8 @@ namespace oversampling_detail
         h.y[p + oversamplingFilterTaps] = out;
     }
 
-    // Symmetric numerator (pairs summed first, products added left to right), feedback
-    // subtracted from a1 to a14, then the flush: far below 1e-20 the output becomes an exact
-    // zero instead of a subnormal tail.
+    // The feedback subtracted from a1 to a14, in this order, then the flush: far below 1e-20
+    // the output becomes an exact zero instead of a subnormal tail.
     inline double feedback (double s, const double* a, const double* y)
     {
         s -= a[1] * y[1];
@@ -62,6 +61,7 @@ namespace oversampling_detail
         return (s + 1e-20) - 1e-20;
     }
 
+    // Symmetric numerator: each mirrored pair summed first, the products added left to right.
     inline double step (const double* b, const double* a, const double* x, const double* y)
     {
         double s = (x[0] + x[14]) * b[0];
