@@ -58,8 +58,6 @@ private:
     // Runs the frames of numSamples host samples (at most chunkFrames / L) through the chain.
     template <int L, typename Sample> void processFramesMono (Sample* samples, int numSamples);
     template <int L, typename Sample> void processFramesStereo (Sample* left, Sample* right, int numSamples);
-    template <int L> void processChunksMono (float* samples, int numSamples);
-    template <int L> void processChunksStereo (float* left, float* right, int numSamples);
 
     std::atomic<float> driveGain { 0.0f };
     std::atomic<float> driveLow { 0.0f };

@@ -171,61 +171,31 @@ void MQXCleanAllStages::processFramesStereo (Sample* left, Sample* right, int nu
     }
 }
 
-template <int L>
-void MQXCleanAllStages::processChunksMono (float* samples, int numSamples)
-{
-    constexpr int perChunk = chunkFrames / L;
-    for (int start = 0; start < numSamples; start += perChunk)
-        processFramesMono<L> (samples + start, numSamples - start < perChunk ? numSamples - start : perChunk);
-}
-
-template <int L>
-void MQXCleanAllStages::processChunksStereo (float* left, float* right, int numSamples)
-{
-    constexpr int perChunk = chunkFrames / L;
-    for (int start = 0; start < numSamples; start += perChunk)
-    {
-        const int count = numSamples - start < perChunk ? numSamples - start : perChunk;
-        processFramesStereo<L> (left + start, right + start, count);
-    }
-}
-
 void MQXCleanAllStages::processBlockMono (float* samples, int numSamples)
 {
     cleanLevelNetwork.prepareRamp();
 
-    switch (activeIndex)
-    {
-        case 0: processChunksMono<1> (samples, numSamples); break;
-        case 1: processChunksMono<2> (samples, numSamples); break;
-        case 2: processChunksMono<4> (samples, numSamples); break;
-        case 3: processChunksMono<8> (samples, numSamples); break;
-        default: break; // no such factor: the block stays as it is
-    }
+    withActiveFactor ([&] (auto factor) {
+        constexpr int L = decltype (factor)::value;
+        forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
+            processFramesMono<L> (samples + start, count);
+        });
+    });
 }
 
 void MQXCleanAllStages::processBlockStereo (float* left, float* right, int numSamples)
 {
     cleanLevelNetwork.prepareRamp();
 
-    switch (activeIndex)
-    {
-        case 0: processChunksStereo<1> (left, right, numSamples); break;
-        case 1: processChunksStereo<2> (left, right, numSamples); break;
-        case 2: processChunksStereo<4> (left, right, numSamples); break;
-        case 3: processChunksStereo<8> (left, right, numSamples); break;
-        default: break;
-    }
+    withActiveFactor ([&] (auto factor) {
+        constexpr int L = decltype (factor)::value;
+        forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
+            processFramesStereo<L> (left + start, right + start, count);
+        });
+    });
 }
 
 void MQXCleanAllStages::processWarmUpFrame (double* left, double* right)
 {
-    switch (activeIndex)
-    {
-        case 0: processFramesStereo<1> (left, right, 1); break;
-        case 1: processFramesStereo<2> (left, right, 1); break;
-        case 2: processFramesStereo<4> (left, right, 1); break;
-        case 3: processFramesStereo<8> (left, right, 1); break;
-        default: break;
-    }
+    withActiveFactor ([&] (auto factor) { processFramesStereo<decltype (factor)::value> (left, right, 1); });
 }

@@ -3,6 +3,7 @@
 #include "OversamplingFilter.h"
 
 #include <atomic>
+#include <type_traits>
 
 // Second base of the two chains: the oversampling index, the host and oversampled rates and
 // the anti-imaging and anti-aliasing lowpasses for a left and a right channel.
@@ -50,6 +51,29 @@ public:
     float getOversampledRate() const { return oversampledRate; }
 
 protected:
+    // Calls fn with the active factor L as a compile-time constant (std::integral_constant),
+    // so a chain's frame loops are built once per factor; an index outside 0..3 calls nothing.
+    template <typename Fn> void withActiveFactor (Fn&& fn) const
+    {
+        switch (activeIndex)
+        {
+            case 0: fn (std::integral_constant<int, 1>()); break;
+            case 1: fn (std::integral_constant<int, 2>()); break;
+            case 2: fn (std::integral_constant<int, 4>()); break;
+            case 3: fn (std::integral_constant<int, 8>()); break;
+            default: break;
+        }
+    }
+
+    // Splits numSamples host samples into runs (start, count) whose L-times oversampled frames
+    // fit a chain's chunk buffers of chunkFrames samples.
+    template <int L, int chunkFrames, typename Fn> static void forEachChunk (int numSamples, Fn&& fn)
+    {
+        constexpr int perChunk = chunkFrames / L;
+        for (int start = 0; start < numSamples; start += perChunk)
+            fn (start, numSamples - start < perChunk ? numSamples - start : perChunk);
+    }
+
     std::atomic<int> oversamplingIndex { 0 };
     int activeIndex = 0;
     bool filtersActive = false;
