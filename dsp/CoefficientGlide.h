@@ -46,11 +46,13 @@ public:
             return;
         }
 
+        // Release stores on the payload keep the odd sequence ahead of every target, so a
+        // reader that sees a new target also sees the write in progress (no bare fences:
+        // ThreadSanitizer does not model them).
         const uint32_t s = sequence.load (std::memory_order_relaxed);
         sequence.store (s + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
         for (int i = 0; i < Count; ++i)
-            published[i].store (newTargets[i], std::memory_order_relaxed);
+            published[i].store (newTargets[i], std::memory_order_release);
         sequence.store (s + 2, std::memory_order_release);
     }
 
@@ -64,8 +66,7 @@ public:
 
         double fresh[Count];
         for (int i = 0; i < Count; ++i)
-            fresh[i] = published[i].load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
+            fresh[i] = published[i].load (std::memory_order_acquire);
         if (sequence.load (std::memory_order_relaxed) != s1)
             return;
 
