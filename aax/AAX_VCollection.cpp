@@ -7,7 +7,6 @@
 #include "AAX_UIDs.h"
 #include "AAX_VEffectDescriptor.h"
 #include "AAX_VPropertyMap.h"
-#include "IACFComponentFactory.h"
 #include "IACFDefinition.h"
 
 AAX_VCollection::AAX_VCollection (IACFUnknown* pUnkHost) : mUnkHost (pUnkHost)
@@ -20,12 +19,10 @@ AAX_VCollection::AAX_VCollection (IACFUnknown* pUnkHost) : mUnkHost (pUnkHost)
     QueryInto (mUnkHost, IID_IAAXDescriptionHostV1, mDescriptionHost.mDescriptionHost);
     QueryInto (mUnkHost, IID_IACFDefinition, mDescriptionHost.mHostInformation);
 
-    IACFComponentFactory* factory = nullptr;
+    const auto creation = CreateThroughHostFactory (mUnkHost, AAXCompID_AAXCollection, IID_IAAXCollectionV1,
+                                                    mIACFCollection, [] (AAX_IACFCollection*) {});
 
-    if (QueryInto (mUnkHost, IID_IACFComponentFactory, factory) != ACF_OK)
-        return;
-
-    if (factory == nullptr)
+    if (creation == HostFactoryCreation::emptyAnswer)
     {
         // Nothing of a half-built proxy may remain.
         ReleaseAndClear (mDescriptionHost.mHostInformation);
@@ -33,11 +30,6 @@ AAX_VCollection::AAX_VCollection (IACFUnknown* pUnkHost) : mUnkHost (pUnkHost)
         ReleaseAndClear (mUnkHost);
         throw ACF_E_POINTER;
     }
-
-    void* object = nullptr;
-    factory->CreateInstance (AAXCompID_AAXCollection, nullptr, IID_IAAXCollectionV1, &object);
-    mIACFCollection = static_cast<AAX_IACFCollection*> (object);
-    factory->Release();
 }
 
 AAX_VCollection::~AAX_VCollection()

@@ -8,7 +8,6 @@
 #include "AAX_IACFComponentDescriptor.h"
 #include "AAX_UIDs.h"
 #include "AAX_VPropertyMap.h"
-#include "IACFComponentFactory.h"
 
 namespace
 {
@@ -51,28 +50,18 @@ AAX_VComponentDescriptor::AAX_VComponentDescriptor (IACFUnknown* pUnkHost) : mUn
 
     mUnkHost->AddRef();
 
-    IACFComponentFactory* factory = nullptr;
+    const auto creation = CreateThroughHostFactory (mUnkHost, AAXCompID_ComponentDescriptor, IID_IAAXComponentDescriptorV1,
+                                                    mIACFComponentDescriptor, [this] (AAX_IACFComponentDescriptor* first)
+    {
+        QueryInto (first, IID_IAAXComponentDescriptorV2, mIACFComponentDescriptorV2);
+        QueryInto (first, IID_IAAXComponentDescriptorV3, mIACFComponentDescriptorV3);
+    });
 
-    if (QueryInto (mUnkHost, IID_IACFComponentFactory, factory) != ACF_OK)
-        return;
-
-    if (factory == nullptr)
+    if (creation == HostFactoryCreation::emptyAnswer)
     {
         ReleaseAndClear (mUnkHost);
         throw ACF_E_POINTER;
     }
-
-    void* object = nullptr;
-    factory->CreateInstance (AAXCompID_ComponentDescriptor, nullptr, IID_IAAXComponentDescriptorV1, &object);
-    mIACFComponentDescriptor = static_cast<AAX_IACFComponentDescriptor*> (object);
-
-    if (mIACFComponentDescriptor != nullptr)
-    {
-        QueryInto (mIACFComponentDescriptor, IID_IAAXComponentDescriptorV2, mIACFComponentDescriptorV2);
-        QueryInto (mIACFComponentDescriptor, IID_IAAXComponentDescriptorV3, mIACFComponentDescriptorV3);
-    }
-
-    factory->Release();
 }
 
 AAX_VComponentDescriptor::~AAX_VComponentDescriptor()

@@ -6,7 +6,6 @@
 #include "AAX_UIDs.h"
 #include "AAX_VComponentDescriptor.h"
 #include "AAX_VPropertyMap.h"
-#include "IACFComponentFactory.h"
 
 namespace
 {
@@ -23,25 +22,17 @@ AAX_VEffectDescriptor::AAX_VEffectDescriptor (IACFUnknown* pUnkHost) : mUnkHost 
 
     mUnkHost->AddRef();
 
-    IACFComponentFactory* factory = nullptr;
+    const auto creation = CreateThroughHostFactory (mUnkHost, AAXCompID_AAXEffectDescriptor, IID_IAAXEffectDescriptorV1,
+                                                    mIACFEffectDescriptor, [this] (AAX_IACFEffectDescriptor* first)
+    {
+        QueryInto (first, IID_IAAXEffectDescriptorV2, mIACFEffectDescriptorV2);
+    });
 
-    if (QueryInto (mUnkHost, IID_IACFComponentFactory, factory) != ACF_OK)
-        return;
-
-    if (factory == nullptr)
+    if (creation == HostFactoryCreation::emptyAnswer)
     {
         ReleaseAndClear (mUnkHost);
         throw ACF_E_POINTER;
     }
-
-    void* object = nullptr;
-    factory->CreateInstance (AAXCompID_AAXEffectDescriptor, nullptr, IID_IAAXEffectDescriptorV1, &object);
-    mIACFEffectDescriptor = static_cast<AAX_IACFEffectDescriptor*> (object);
-
-    if (mIACFEffectDescriptor != nullptr)
-        QueryInto (mIACFEffectDescriptor, IID_IAAXEffectDescriptorV2, mIACFEffectDescriptorV2);
-
-    factory->Release();
 }
 
 AAX_VEffectDescriptor::~AAX_VEffectDescriptor()
