@@ -294,6 +294,13 @@ double EffectInstance::parameterValue (const std::string& id) const
     return value;
 }
 
+AAX_Result EffectInstance::setOffline (bool offline)
+{
+    return effectParameters->NotificationReceived (offline ? AAX_eNotificationEvent_EnteringOfflineMode
+                                                           : AAX_eNotificationEvent_ExitingOfflineMode,
+                                                   nullptr, 0);
+}
+
 void EffectInstance::answerHostRequests()
 {
     // Answering may raise new requests (the effect mirrors one value into another): loop

@@ -51,6 +51,9 @@ public:
     AAX_Result setParameter (const std::string& id, double normalisedValue);
     double parameterValue (const std::string& id) const;
 
+    // Tells the effect it runs offline (a bounce) or in real time again, as a host does.
+    AAX_Result setOffline (bool offline);
+
     // Answers the set-value requests the effect posted since the last call.
     void answerHostRequests();
 
