@@ -264,7 +264,7 @@ void ZemplarBrosnaQXAudioProcessor::parameterValueChanged (int parameterIndex, f
     if (parameterIndex < 0 || parameterIndex >= paramInfos.size())
         return;
 
-    if (! std::isfinite (newValue))
+    if (std::isnan (newValue))
     {
         // Not a value: the parameter goes back to what the row holds, and nothing else changes.
         getParameters()[parameterIndex]->setValue (getProgramValue (parameterIndex));
