@@ -255,6 +255,11 @@ EffectInstance::~EffectInstance()
         controller->Release();
 }
 
+IACFUnknown* EffectInstance::hostObject() const noexcept
+{
+    return hostContext;
+}
+
 std::vector<std::string> EffectInstance::parameterIds() const
 {
     std::vector<std::string> ids;

@@ -44,6 +44,9 @@ public:
     // The effect's own host-facing interface.
     AAX_IACFEffectParameters_V4& effect() noexcept { return *effectParameters; }
 
+    // The host object the effect was initialised with.
+    IACFUnknown* hostObject() const noexcept;
+
     std::vector<std::string> parameterIds() const;
     bool hasParameter (const std::string& id) const;
 

@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, HostileFiles,
     ::testing::Values (
         HostileCase { "UnreadableInput", { "--in", "@unreadable.wav", "--out", "@out.wav" }, 1, "zbqx-host: error: ", false },
+        HostileCase { "RegularFileThatFailsToRead", { "--in", "@/proc/self/mem", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: not a readable WAV file", false },
         HostileCase { "FifoInput", { "--in", "@fifo", "--out", "@out.wav" }, 1, "zbqx-host: error: input is not a regular file", false },
         HostileCase { "DeviceInput", { "--in", "@/dev/zero", "--out", "@out.wav" }, 1, "zbqx-host: error: input is not a regular file", false },
         HostileCase { "DirectoryInput", { "--in", "@a-folder", "--out", "@out.wav" }, 1, "zbqx-host: error: input is not a regular file", false },
