@@ -109,7 +109,9 @@ TEST (HostileValues, NotANumberFromTheHostChangesNothing)
         // The master bypass is the framework's own object, which stores what it is given; what
         // is heard goes through the host parameter, checked by the render below.
         if (id != "MasterBypassID")
+        {
             EXPECT_EQ (effect.instance->parameterValue (id), before) << id;
+        }
     }
 
     EXPECT_TRUE (identical (e2e::render (*effect.instance, input, 512), expected));
