@@ -56,6 +56,11 @@ ACFRESULT AAX_CEffectParameters::InternalQueryInterface (const acfIID& riid, voi
 
 AAX_Result AAX_CEffectParameters::Initialize (IACFUnknown* iController)
 {
+    // Initialised again without Uninitialize: end the first life before starting the next,
+    // so neither its parameters nor its proxies are left behind.
+    if (mController != nullptr || mAutomationDelegate != nullptr || mTransport != nullptr)
+        Uninitialize();
+
     mController = new AAX_VController (iController);
     mAutomationDelegate = new AAX_VAutomationDelegate (iController);
     mTransport = new AAX_VTransport (iController);
@@ -363,6 +368,9 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue (AAX_CParamID iPar
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
 
+    if (! std::isfinite (iValue))
+        return AAX_ERROR_INVALID_ARGUMENT;
+
     parameter->SetNormalizedValue (iValue);
     return AAX_SUCCESS;
 }
@@ -460,6 +468,9 @@ AAX_Result AAX_CEffectParameters::GetChunkIDFromIndex (int32_t iIndex, AAX_CType
 
 AAX_Result AAX_CEffectParameters::GetChunkSize (AAX_CTypeID iChunkID, uint32_t* oSize) const
 {
+    if (oSize == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+
     if (! isControlsChunk (iChunkID))
     {
         *oSize = 0;
@@ -478,6 +489,9 @@ AAX_Result AAX_CEffectParameters::GetChunkSize (AAX_CTypeID iChunkID, uint32_t* 
 
 AAX_Result AAX_CEffectParameters::GetChunk (AAX_CTypeID iChunkID, AAX_SPlugInChunk* oChunk) const
 {
+    if (oChunk == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+
     if (! isControlsChunk (iChunkID))
         return AAX_ERROR_INVALID_CHUNK_ID;
 
@@ -493,12 +507,71 @@ AAX_Result AAX_CEffectParameters::GetChunk (AAX_CTypeID iChunkID, AAX_SPlugInChu
     return mChunkParser.GetChunkData (oChunk);
 }
 
+int32_t AAX_CEffectParameters::FirstUnusableRecord() const
+{
+    int32_t first = -1;
+
+    for (int32_t i = 0; i < mParameterManager.NumParameters(); ++i)
+    {
+        const auto* parameter = mParameterManager.GetParameter (i);
+
+        if (parameter == nullptr || mFilteredParameters.count (parameter->Identifier()) != 0)
+            continue;
+
+        const char* identifier = parameter->Identifier();
+        float current = 0.0f;
+        double stored = 0.0;
+        bool usable = true;
+
+        if (parameter->GetValueAsFloat (&current))
+        {
+            if (! mChunkParser.FindDouble (identifier, &stored))
+                continue;
+
+            // In range when the parameter takes the value as it is, without constraining it.
+            double normalised = 0.0;
+            float taken = 0.0f;
+            const auto value = static_cast<float> (stored);
+            usable = std::isfinite (value) && parameter->GetNormalizedValueFromFloat (value, &normalised)
+                  && parameter->GetFloatFromNormalizedValue (normalised, &taken)
+                  && std::abs (taken - value) <= 1.0e-6f * std::max (1.0f, std::abs (value));
+        }
+        else if (parameter->GetValueAsDouble (&stored))
+        {
+            if (! mChunkParser.FindDouble (identifier, &stored))
+                continue;
+
+            double normalised = 0.0;
+            double taken = 0.0;
+            usable = std::isfinite (stored) && parameter->GetNormalizedValueFromDouble (stored, &normalised)
+                  && parameter->GetDoubleFromNormalizedValue (normalised, &taken)
+                  && std::abs (taken - stored) <= 1.0e-12 * std::max (1.0, std::abs (stored));
+        }
+
+        if (! usable)
+        {
+            const auto position = mChunkParser.FindName (identifier);
+
+            if (position >= 0 && (first < 0 || position < first))
+                first = position;
+        }
+    }
+
+    return first;
+}
+
 AAX_Result AAX_CEffectParameters::SetChunk (AAX_CTypeID iChunkID, const AAX_SPlugInChunk* iChunk)
 {
+    if (iChunk == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+
     if (! isControlsChunk (iChunkID))
         return AAX_ERROR_INVALID_CHUNK_ID;
 
     mChunkParser.LoadChunk (iChunk);
+
+    // A value no parameter can take ends the chunk there, as a record that does not fit does.
+    const int32_t end = FirstUnusableRecord();
 
     for (int32_t i = 0; i < mParameterManager.NumParameters(); ++i)
     {
@@ -506,6 +579,14 @@ AAX_Result AAX_CEffectParameters::SetChunk (AAX_CTypeID iChunkID, const AAX_SPlu
 
         if (parameter == nullptr || mFilteredParameters.count (parameter->Identifier()) != 0)
             continue;
+
+        if (end >= 0)
+        {
+            const auto position = mChunkParser.FindName (parameter->Identifier());
+
+            if (position < 0 || position >= end)
+                continue;
+        }
 
         const char* identifier = parameter->Identifier();
         float floatValue = 0.0f;
@@ -546,6 +627,9 @@ AAX_Result AAX_CEffectParameters::SetChunk (AAX_CTypeID iChunkID, const AAX_SPlu
 
 AAX_Result AAX_CEffectParameters::CompareActiveChunk (const AAX_SPlugInChunk* iChunkP, AAX_CBoolean* oIsEqual) const
 {
+    if (iChunkP == nullptr || oIsEqual == nullptr)
+        return AAX_ERROR_NULL_ARGUMENT;
+
     if (! isControlsChunk (iChunkP->fChunkID))
     {
         *oIsEqual = true;

@@ -456,9 +456,8 @@ void MQXPreamp::warmUpChain (int channel)
     }
 }
 
-void MQXPreamp::timerCallback()
+bool MQXPreamp::performDueWork()
 {
-    std::lock_guard<std::mutex> lock (controlMutex);
     const FadeState state = fadeState.load (std::memory_order_acquire);
 
     if (reprepPending.load (std::memory_order_acquire))
@@ -477,7 +476,7 @@ void MQXPreamp::timerCallback()
             // Switched on again before the new factor was applied: fade to silence first.
             oversamplingFadePending.store (true, std::memory_order_release);
         }
-        return;
+        return true;
     }
 
     if (warmUpPending.load (std::memory_order_acquire))
@@ -487,15 +486,44 @@ void MQXPreamp::timerCallback()
         warmUpChain (channelTarget.load());
         returnChains (wasReady);
         stopTimer();
-        return;
+        return true;
     }
 
+    return false;
+}
+
+void MQXPreamp::timerCallback()
+{
+    std::lock_guard<std::mutex> lock (controlMutex);
+
+    // Offline the block starts do this work, at a place in the audio that does not depend on
+    // when this tick comes.
+    if (offline.load (std::memory_order_acquire))
+        return;
+
+    if (performDueWork())
+        return;
+
     // Keep ticking while a switch-off is still on its way to Off.
+    const FadeState state = fadeState.load (std::memory_order_acquire);
     const bool offPending = onCommitPending.load (std::memory_order_acquire)
                             || state == FadeState::FadeOutToDry
                             || (! onRequested.load (std::memory_order_acquire) && state != FadeState::Off);
     if (! offPending)
         stopTimer();
+}
+
+void MQXPreamp::setOffline (bool isOffline)
+{
+    offline.store (isOffline, std::memory_order_release);
+}
+
+void MQXPreamp::performDueWorkOffline()
+{
+    // Only the audio thread runs blocks, and no block is running now, so taking the chains
+    // below does not wait; controlMutex keeps the control threads out meanwhile.
+    std::lock_guard<std::mutex> lock (controlMutex);
+    performDueWork();
 }
 
 //==============================================================================
@@ -606,6 +634,11 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
     constexpr bool stereo = NumChannels == 2;
 
     processingStarted.store (true, std::memory_order_relaxed);
+
+    if (offline.load (std::memory_order_acquire)
+        && (reprepPending.load (std::memory_order_acquire) || warmUpPending.load (std::memory_order_acquire)))
+        performDueWorkOffline();
+
     inBlock.store (true, std::memory_order_seq_cst);
     const bool ready = chainReady.load (std::memory_order_seq_cst);
     const bool isSwitching = switching.load (std::memory_order_seq_cst);

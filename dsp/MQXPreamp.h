@@ -56,6 +56,11 @@
 // * The end of a fade to Off clears the modules on the audio thread (all but a chain that a
 //   running switch is preparing) and marks a warm-up pending; the timer that the switch-off
 //   commit started performs it, so the audio thread never starts the timer (which locks).
+// * Offline (a bounce, rendering faster or slower than real time) the timer's work cannot
+//   wait for a tick: the tick's position in the audio would depend on the machine's speed.
+//   There the block entry does that work itself, under controlMutex and before it marks the
+//   block as running, at the first block start after the work fell due; the timer leaves it
+//   alone. Real time, the block entry only reads the flag.
 class MQXPreamp : public ModuleModel, public juce::Timer
 {
 public:
@@ -82,6 +87,10 @@ public:
     void applyAllParameters() override;
 
     void timerCallback() override;
+
+    // Offline the deferred work of the timer runs at block starts instead (see above).
+    void setOffline (bool isOffline);
+    bool isOffline() const { return offline.load (std::memory_order_acquire); }
 
     // The input peak after the input gain, 0..1; the editor polls it.
     std::atomic<float> inputPeakLevel { 0.0f };
@@ -136,6 +145,8 @@ private:
     void prepareChannel (int channel);
     void warmUpChain (int channel);
     void applyAllParametersUnderLease();
+    bool performDueWork();
+    void performDueWorkOffline();
     bool takeChains();
     void returnChains (bool ready);
 
@@ -180,6 +191,7 @@ private:
     std::atomic<bool> onCommitPending { false };
     std::atomic<bool> oversamplingFadePending { false };
     std::atomic<bool> reprepPending { false };
+    std::atomic<bool> offline { false };
     // A channel index to crossfade to, or one of these.
     static constexpr int noCrossfadeRequest = -1;
     static constexpr int cancelCrossfade = -2;

@@ -255,6 +255,11 @@ EffectInstance::~EffectInstance()
         controller->Release();
 }
 
+IACFUnknown* EffectInstance::hostObject() const noexcept
+{
+    return hostContext;
+}
+
 std::vector<std::string> EffectInstance::parameterIds() const
 {
     std::vector<std::string> ids;
@@ -292,6 +297,13 @@ double EffectInstance::parameterValue (const std::string& id) const
     double value = 0.0;
     effectParameters->GetParameterNormalizedValue (id.c_str(), &value);
     return value;
+}
+
+AAX_Result EffectInstance::setOffline (bool offline)
+{
+    return effectParameters->NotificationReceived (offline ? AAX_eNotificationEvent_EnteringOfflineMode
+                                                           : AAX_eNotificationEvent_ExitingOfflineMode,
+                                                   nullptr, 0);
 }
 
 void EffectInstance::answerHostRequests()

@@ -44,12 +44,18 @@ public:
     // The effect's own host-facing interface.
     AAX_IACFEffectParameters_V4& effect() noexcept { return *effectParameters; }
 
+    // The host object the effect was initialised with.
+    IACFUnknown* hostObject() const noexcept;
+
     std::vector<std::string> parameterIds() const;
     bool hasParameter (const std::string& id) const;
 
     // Sets a value through the effect and lets the host answer its requests.
     AAX_Result setParameter (const std::string& id, double normalisedValue);
     double parameterValue (const std::string& id) const;
+
+    // Tells the effect it runs offline (a bounce) or in real time again, as a host does.
+    AAX_Result setOffline (bool offline);
 
     // Answers the set-value requests the effect posted since the last call.
     void answerHostRequests();

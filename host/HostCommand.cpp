@@ -5,17 +5,30 @@
 #include "StateFile.h"
 #include "WavFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 namespace
 {
+juce::String absolute (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str())).getFullPathName();
+}
+
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 constexpr int defaultBlockSize = 512;
 constexpr int maxBlockSize = 1 << 16;
+constexpr double minRate = 1000.0;
+constexpr double maxRate = 768000.0;
 
 const char* const usage =
     "usage: zbqx-host describe PLUGIN\n"
@@ -38,6 +51,11 @@ bool parseNumber (const std::string& text, double& value)
     char* end = nullptr;
     value = std::strtod (text.c_str(), &end);
     return end != nullptr && *end == 0 && std::isfinite (value);
+}
+
+std::string rateError (const std::string& source, const std::string& value)
+{
+    return "the sample rate must be from 1000 to 768000 Hz, not " + value + " (" + source + ")";
 }
 
 bool parseRender (const std::vector<std::string>& args, RenderOptions& options, std::string& error)
@@ -73,9 +91,9 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
             options.stateOut = value;
         else if (option == "--rate")
         {
-            if (! parseNumber (value, number) || number < 1000.0 || number > 768000.0)
+            if (! parseNumber (value, number) || number < minRate || number > maxRate)
             {
-                error = "--rate needs a sample rate from 1000 to 768000 Hz, not " + value;
+                error = rateError ("--rate", value);
                 return false;
             }
 
@@ -124,8 +142,83 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
         return false;
     }
 
+    if (! options.stateOut.empty() && absolute (options.out) == absolute (options.stateOut))
+    {
+        error = "--out and --state-out name the same file " + options.out;
+        return false;
+    }
+
     return true;
 }
+
+// An output goes to a short-named temporary file next to it (names near the file system's
+// limit stay valid) and takes its place only when everything was written.
+class PendingOutput
+{
+public:
+    explicit PendingOutput (const std::string& target) : path (absolute (target).toStdString()) {}
+    ~PendingOutput()
+    {
+        if (! temp.empty())
+            std::remove (temp.c_str());
+    }
+
+    PendingOutput (const PendingOutput&) = delete;
+    PendingOutput& operator= (const PendingOutput&) = delete;
+
+    // An existing directory, device or FIFO is never replaced.
+    bool check (std::string& error) const
+    {
+        struct stat info {};
+
+        if (::stat (path.c_str(), &info) == 0 && ! S_ISREG (info.st_mode))
+        {
+            error = "refusing to replace " + path + ": not a regular file";
+            return false;
+        }
+
+        return true;
+    }
+
+    bool create (std::string& error)
+    {
+        const auto slash = path.find_last_of ('/');
+        std::string pattern = path.substr (0, slash + 1) + ".zbqx-XXXXXX";
+        const int fd = ::mkstemp (pattern.data());
+
+        if (fd < 0)
+        {
+            error = "cannot write " + path + ": " + std::strerror (errno);
+            return false;
+        }
+
+        ::close (fd);
+        temp = pattern;
+        return true;
+    }
+
+    juce::File tempFile() const { return juce::File (temp); }
+
+    bool commit (std::string& error)
+    {
+        // The temporary file was made private; the result gets the usual permissions.
+        const auto mask = ::umask (0);
+        ::umask (mask);
+        ::chmod (temp.c_str(), 0666 & ~mask);
+
+        if (std::rename (temp.c_str(), path.c_str()) != 0)
+        {
+            error = "cannot write " + path + ": " + std::strerror (errno);
+            return false;
+        }
+
+        temp.clear();
+        return true;
+    }
+
+private:
+    std::string path, temp;
+};
 
 int fail (std::ostream& err, const std::string& message, int code = exitFailure)
 {
@@ -164,6 +257,13 @@ int describe (const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
+bool sameExistingFile (const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    return ::stat (absolute (a).toRawUTF8(), &first) == 0 && ::stat (absolute (b).toRawUTF8(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 int render (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     RenderOptions options;
@@ -172,17 +272,35 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (! parseRender (args, options, error))
         return fail (err, error, exitUsage);
 
+    if (! options.stateOut.empty() && sameExistingFile (options.out, options.stateOut))
+        return fail (err, "--out and --state-out name the same file " + options.out, exitUsage);
+
+    // Both outputs are checked before any work, so a refusal changes nothing.
+    PendingOutput wavOut (options.out);
+    std::unique_ptr<PendingOutput> stateOut;
+
+    if (! options.stateOut.empty())
+        stateOut = std::make_unique<PendingOutput> (options.stateOut);
+
+    if (! wavOut.check (error) || (stateOut != nullptr && ! stateOut->check (error)))
+        return fail (err, error);
+
     juce::AudioBuffer<float> input;
     double fileRate = 0.0;
-    juce::String juceError;
+    juce::String juceError, warning;
 
-    if (! WavFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (options.in), input, fileRate, juceError))
+    if (! WavFile::read (juce::File (absolute (options.in)), input, fileRate, juceError, warning))
         return fail (err, juceError.toStdString());
+
+    if (warning.isNotEmpty())
+        err << "zbqx-host: warning: " << warning << std::endl;
+
+    if (options.rate <= 0.0 && (fileRate < minRate || fileRate > maxRate))
+        return fail (err, rateError (options.in, juce::String (fileRate).toStdString()));
 
     std::vector<ChunkData> state;
 
-    if (! options.stateIn.empty()
-        && ! StateFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (options.stateIn), state, juceError))
+    if (! options.stateIn.empty() && ! StateFile::read (juce::File (absolute (options.stateIn)), state, juceError))
         return fail (err, juceError.toStdString());
 
     const double rate = options.rate > 0.0 ? options.rate : fileRate;
@@ -214,13 +332,32 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         for (const auto& [id, value] : options.sets)
         {
             if (! instance->hasParameter (id))
-                return fail (err, "unknown parameter ID " + id);
+                return fail (err, "unknown parameter ID " + id, exitUsage);
 
             const auto result = instance->setParameter (id, value);
 
             if (result != 0)
                 return fail (err, "the effect refused " + id + "=" + std::to_string (value) + ": " + std::to_string (result));
         }
+
+        // As when a project is reopened: the effect loads the whole state it now holds, so it
+        // prepares itself with these settings instead of moving to them from the defaults.
+        if (! state.empty() || ! options.sets.empty())
+        {
+            std::vector<ChunkData> settled;
+
+            if (! instance->saveChunks (settled, error))
+                return fail (err, error);
+
+            for (const auto& chunk : settled)
+                if (const auto result = instance->restoreChunk (chunk); result != 0)
+                    return fail (err, "the effect rejected its own chunk '"
+                                          + DescriptionJson::fourCharCode (chunk.id).toStdString()
+                                          + "': " + std::to_string (result));
+        }
+
+        // A render is a bounce: the effect is told it runs offline.
+        instance->setOffline (true);
 
         std::vector<const float*> in ((size_t) channels);
         std::vector<float*> outPointers ((size_t) channels);
@@ -238,34 +375,41 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
             instance->process (in.data(), outPointers.data(), n);
         }
 
-        if (! options.stateOut.empty() && ! instance->saveChunks (finalState, error))
+        instance->setOffline (false);
+
+        if (stateOut != nullptr && ! instance->saveChunks (finalState, error))
             return fail (err, error);
 
         instance.reset();
         host.unload();
     }
 
-    // Both files appear, or neither: the state goes to a temporary file first and takes its
-    // place only once the audio is written.
-    const auto stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.stateOut);
-    juce::TemporaryFile stateTemp (stateFile);
+    // Both files are written in full before either takes its place.
+    juce::String stateText;
 
-    if (! options.stateOut.empty())
-    {
-        juce::String text;
-
-        if (! StateFile::format (finalState, text, juceError))
-            return fail (err, juceError.toStdString());
-
-        if (! stateTemp.getFile().replaceWithText (text))
-            return fail (err, "cannot write state file " + stateFile.getFullPathName().toStdString());
-    }
-
-    if (! WavFile::write (juce::File::getCurrentWorkingDirectory().getChildFile (options.out), output, rate, juceError))
+    if (stateOut != nullptr && ! StateFile::format (finalState, stateText, juceError))
         return fail (err, juceError.toStdString());
 
-    if (! options.stateOut.empty() && ! stateTemp.overwriteTargetFileWithTemporary())
-        return fail (err, "cannot write state file " + stateFile.getFullPathName().toStdString());
+    if (! wavOut.create (error) || (stateOut != nullptr && ! stateOut->create (error)))
+        return fail (err, error);
+
+    {
+        auto stream = wavOut.tempFile().createOutputStream();
+
+        if (stream == nullptr || ! WavFile::write (*stream, output, rate) || stream->getStatus().failed())
+            return fail (err, "cannot write " + absolute (options.out).toStdString());
+    }
+
+    if (stateOut != nullptr)
+    {
+        auto stream = stateOut->tempFile().createOutputStream();
+
+        if (stream == nullptr || ! stream->writeText (stateText, false, false, nullptr) || (stream->flush(), stream->getStatus().failed()))
+            return fail (err, "cannot write state file " + absolute (options.stateOut).toStdString());
+    }
+
+    if ((stateOut != nullptr && ! stateOut->commit (error)) || ! wavOut.commit (error))
+        return fail (err, error);
 
     out << "rendered " << length << " samples (" << channels << (channels == 1 ? " channel" : " channels") << ", "
         << rate << " Hz, blocks of " << options.block << ") to " << options.out << std::endl;
@@ -279,6 +423,12 @@ int HostCommand::run (const std::vector<std::string>& args, std::ostream& out, s
     {
         err << usage << std::endl;
         return exitUsage;
+    }
+
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
+    {
+        out << usage << std::endl;
+        return 0;
     }
 
     if (args[0] == "describe")

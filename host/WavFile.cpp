@@ -2,45 +2,127 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <limits>
 #include <memory>
 
-bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
-                    juce::String& error)
+namespace
 {
-    if (! file.existsAsFile())
+uint32_t readLittle32 (const unsigned char* p)
+{
+    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+}
+
+// Where the samples of the data chunk begin, found by walking the RIFF chunks; -1 if no data
+// chunk starts inside the file.
+juce::int64 dataChunkStart (juce::InputStream& in)
+{
+    const auto size = in.getTotalLength();
+    unsigned char header[12];
+
+    if (! in.setPosition (0) || in.read (header, 12) != 12)
+        return -1;
+
+    if ((std::memcmp (header, "RIFF", 4) != 0 && std::memcmp (header, "RF64", 4) != 0)
+        || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return -1;
+
+    juce::int64 position = 12;
+
+    while (position + 8 <= size)
     {
-        error = "input file not found: " + file.getFullPathName();
+        unsigned char chunk[8];
+
+        if (! in.setPosition (position) || in.read (chunk, 8) != 8)
+            return -1;
+
+        if (std::memcmp (chunk, "data", 4) == 0)
+            return position + 8;
+
+        const auto length = (juce::int64) readLittle32 (chunk + 4);
+        position += 8 + length + (length & 1);
+    }
+
+    return -1;
+}
+}
+
+bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
+                    juce::String& error, juce::String& warning)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
+    {
+        error = "input file not found: " + path;
         return false;
     }
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
+    // A FIFO or a device could block or never end; only a regular file is read.
+    if (! S_ISREG (info.st_mode))
     {
-        error = "not a readable WAV file: " + file.getFullPathName();
+        error = "input is not a regular file: " + path;
+        return false;
+    }
+
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+    {
+        error = "cannot open the input file: " + path;
+        return false;
+    }
+
+    const auto start = dataChunkStart (*stream);
+    stream->setPosition (0);
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
+
+    if (reader == nullptr || start < 0)
+    {
+        error = "not a readable WAV file: " + path;
         return false;
     }
 
     if (reader->numChannels != 1 && reader->numChannels != 2)
     {
-        error = "unsupported channel count " + juce::String (reader->numChannels) + " (mono or stereo only): "
-              + file.getFullPathName();
+        error = "unsupported channel count " + juce::String (reader->numChannels) + " (mono or stereo only): " + path;
         return false;
     }
 
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() || reader->sampleRate <= 0.0)
+    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+
+    if (bytesPerFrame <= 0 || ! (reader->sampleRate > 0.0))
     {
-        error = "unsupported WAV file: " + file.getFullPathName();
+        error = "unsupported WAV file: " + path;
         return false;
     }
 
-    const auto length = (int) reader->lengthInSamples;
+    // The header's data size may claim more than the file holds: read what is there.
+    const auto available = std::max<juce::int64> (0, (reader->input->getTotalLength() - start) / bytesPerFrame);
+    const auto claimed = reader->lengthInSamples;
+    const auto frames = std::min (claimed, available);
+
+    if (frames > std::numeric_limits<int>::max())
+    {
+        error = "input file too long: " + path;
+        return false;
+    }
+
+    if (frames < claimed)
+        warning = "the data chunk of " + path + " ends early: read " + juce::String (frames) + " of "
+                + juce::String (claimed) + " frames";
+
+    const auto length = (int) frames;
     samples.setSize ((int) reader->numChannels, length);
 
     if (! reader->read (&samples, 0, length, 0, true, true))
     {
-        error = "could not read the samples of " + file.getFullPathName();
+        error = "could not read the samples of " + path;
         return false;
     }
 
@@ -48,41 +130,41 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
     return true;
 }
 
+bool WavFile::write (juce::OutputStream& out, const juce::AudioBuffer<float>& samples, double sampleRate)
+{
+    const auto channels = (uint32_t) samples.getNumChannels();
+    const auto frames = (uint64_t) samples.getNumSamples();
+    const uint64_t dataBytes = frames * channels * 4;
+    const uint64_t riffBytes = 4 + (8 + 18) + (8 + 4) + 8 + dataBytes;
+
+    if (riffBytes > std::numeric_limits<uint32_t>::max() || channels == 0)
+        return false;
+
+    const auto rate = (uint32_t) juce::roundToInt (sampleRate);
+    bool ok = out.write ("RIFF", 4) && out.writeInt ((int) riffBytes) && out.write ("WAVE", 4);
+
+    // Format 3 (IEEE float) with the extension size field, as readers of non-PCM data expect.
+    ok = ok && out.write ("fmt ", 4) && out.writeInt (18) && out.writeShort (3) && out.writeShort ((short) channels)
+      && out.writeInt ((int) rate) && out.writeInt ((int) (rate * channels * 4)) && out.writeShort ((short) (channels * 4))
+      && out.writeShort (32) && out.writeShort (0);
+    ok = ok && out.write ("fact", 4) && out.writeInt (4) && out.writeInt ((int) frames);
+    ok = ok && out.write ("data", 4) && out.writeInt ((int) dataBytes);
+
+    for (uint64_t i = 0; ok && i < frames; ++i)
+        for (uint32_t c = 0; ok && c < channels; ++c)
+            ok = out.writeFloat (samples.getSample ((int) c, (int) i));
+
+    out.flush();
+    return ok;
+}
+
 bool WavFile::write (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                      juce::String& error)
 {
-    juce::TemporaryFile temp (file);
+    juce::FileOutputStream stream (file);
 
-    {
-        auto stream = temp.getFile().createOutputStream();
-
-        if (stream == nullptr)
-        {
-            error = "cannot write " + file.getFullPathName();
-            return false;
-        }
-
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::OutputStream> out (stream.release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (out.get(), sampleRate, (unsigned int) samples.getNumChannels(), 32, {}, 0));
-
-        if (writer == nullptr)
-        {
-            error = "cannot write a WAV file at " + juce::String (sampleRate) + " Hz: " + file.getFullPathName();
-            return false;
-        }
-
-        out.release(); // the writer owns the stream now
-
-        if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()) || ! writer->flush())
-        {
-            error = "cannot write " + file.getFullPathName();
-            return false;
-        }
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (stream.failedToOpen() || ! stream.setPosition (0) || stream.truncate().failed()
+        || ! write (stream, samples, sampleRate) || stream.getStatus().failed())
     {
         error = "cannot write " + file.getFullPathName();
         return false;

@@ -7,12 +7,17 @@
 class WavFile
 {
 public:
-    // Reads a mono or stereo WAV file; on failure returns false with a one-line reason.
+    // Reads a mono or stereo WAV file that is a regular file; on failure returns false with a
+    // one-line reason. A data chunk that claims more than the file holds is read as far as the
+    // file goes, and warning then says how many frames were read.
     static bool read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
-                      juce::String& error);
+                      juce::String& error, juce::String& warning);
 
-    // Writes 32-bit float WAV. The file appears complete or not at all: the data go to a
-    // temporary file next to it, which replaces the target only when everything was written.
+    // Writes 32-bit float WAV (IEEE float format with its extended fmt chunk and a fact
+    // chunk) to the given stream; false when the stream refuses the data.
+    static bool write (juce::OutputStream& stream, const juce::AudioBuffer<float>& samples, double sampleRate);
+
+    // The same into a file, which it replaces; false with a one-line reason.
     static bool write (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                        juce::String& error);
 };

@@ -125,6 +125,23 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
 
 void ZemplarBrosnaQXAudioProcessor::releaseResources() {}
 
+void ZemplarBrosnaQXAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+    preamp.setOffline (isNonRealtime);
+}
+
+float ZemplarBrosnaQXAudioProcessor::dspValue (int index) const
+{
+    const auto value = getParameters()[index]->getValue();
+
+    // The switch is heard as it shows: on from 0.5 up.
+    if (paramInfos[index]->numSteps == 0)
+        return value >= 0.5f ? 1.0f : 0.0f;
+
+    return value;
+}
+
 void ZemplarBrosnaQXAudioProcessor::pushAllParametersToDsp()
 {
     preamp.reset();
@@ -132,7 +149,7 @@ void ZemplarBrosnaQXAudioProcessor::pushAllParametersToDsp()
     const auto& params = getParameters();
 
     for (int i = 0; i < numParams && i < params.size(); ++i)
-        preamp.setParameter (i, params[i]->getValue());
+        preamp.setParameter (i, dspValue (i));
 
     preamp.applyAllParameters();
     dspSynced = true;
@@ -247,6 +264,13 @@ void ZemplarBrosnaQXAudioProcessor::parameterValueChanged (int parameterIndex, f
     if (parameterIndex < 0 || parameterIndex >= paramInfos.size())
         return;
 
+    if (std::isnan (newValue))
+    {
+        // Not a value: the parameter goes back to what the row holds, and nothing else changes.
+        getParameters()[parameterIndex]->setValue (getProgramValue (parameterIndex));
+        return;
+    }
+
     storeParameterValue (parameterIndex, newValue);
     presetCompareNeeded = true;
 }
@@ -258,11 +282,13 @@ void ZemplarBrosnaQXAudioProcessor::storeParameterValue (int index, float value)
     auto& program = programs[currentProgram.load()];
     const int row = program.activeChannel;
 
-    // A row only ever holds a value that a parameter can take.
-    program.values[isValidRow (row) ? row : 0][index] = DocumentReading::clampUnit (value);
+    // A row only ever holds a value that a parameter can take, and the switch as it shows.
+    program.values[isValidRow (row) ? row : 0][index] = paramInfos[index]->numSteps == 0
+                                                            ? dspValue (index)
+                                                            : DocumentReading::clampUnit (value);
     controlsNeedRefresh = true;
 
-    preamp.setParameter (index, getParameters()[index]->getValue());
+    preamp.setParameter (index, dspValue (index));
 
     if (dspSynced)
         preamp.commitParameter (index);

@@ -33,6 +33,7 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -103,6 +104,7 @@ private:
     void addProcessorParameter (juce::AudioProcessorParameter* parameter, const juce::String& id,
                                 int numSteps, bool isChoice, float defaultValue);
     void storeParameterValue (int index, float value);
+    float dspValue (int index) const;
     void writeRowValues (juce::XmlElement& parent, int program, int row) const;
     void writeValueElement (juce::XmlElement& parent, int program, int row, int paramIndex,
                             int numSteps, bool isChoice) const;

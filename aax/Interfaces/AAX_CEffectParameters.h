@@ -118,6 +118,9 @@ protected:
     std::set<std::string> mFilteredParameters;
 
 private:
+    // Position of the first controls-chunk record whose value its parameter cannot take, or -1.
+    int32_t FirstUnusableRecord() const;
+
     AAX_VController* mController = nullptr;
     AAX_VTransport* mTransport = nullptr;
     AAX_VAutomationDelegate* mAutomationDelegate = nullptr;

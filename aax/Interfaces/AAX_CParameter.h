@@ -11,6 +11,8 @@
 #include "AAX_IParameter.h"
 #include "AAX_ITaperDelegate.h"
 
+#include <cmath>
+
 template <typename T>
 class AAX_CParameter : public AAX_IParameter
 {
@@ -77,6 +79,10 @@ public:
 
     void SetNormalizedValue (double newNormalizedValue) override
     {
+        // Not a value: nothing changes.
+        if (! std::isfinite (newNormalizedValue))
+            return;
+
         SetValue (mTaperDelegate->NormalizedToReal (newNormalizedValue));
     }
 
@@ -286,6 +292,9 @@ public:
     // The only road by which the stored value changes.
     void UpdateNormalizedValue (double newNormalizedValue) override
     {
+        if (! std::isfinite (newNormalizedValue))
+            return;
+
         const T newValue = mTaperDelegate->NormalizedToReal (newNormalizedValue);
 
         if (! mNeedNotify && newValue == mValue.Get())
@@ -304,6 +313,9 @@ public:
     void SetValue (T newValue)
     {
         const double newNormalizedValue = mTaperDelegate->RealToNormalized (newValue);
+
+        if (! std::isfinite (newNormalizedValue))
+            return;
 
         if (mAutomationDelegate != nullptr)
         {

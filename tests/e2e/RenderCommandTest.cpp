@@ -36,8 +36,9 @@ protected:
     static juce::AudioBuffer<float> read (const juce::File& file, double& rate)
     {
         juce::AudioBuffer<float> buffer;
-        juce::String error;
-        EXPECT_TRUE (WavFile::read (file, buffer, rate, error)) << error;
+        juce::String error, warning;
+        EXPECT_TRUE (WavFile::read (file, buffer, rate, error, warning)) << error;
+        EXPECT_EQ (warning, "");
         return buffer;
     }
 

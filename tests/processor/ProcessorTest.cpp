@@ -464,3 +464,45 @@ TEST (Processor, ChannelAutomationStartsTheCrossfadeAndRaisesFlags)
     EXPECT_TRUE (p.preamp.isCrossfadeRunning()) << "2048 samples at 44100 Hz outlast one block of 512";
     EXPECT_EQ (p.preamp.getPlayingChannel(), 0) << "the old chain plays until the crossfade ends";
 }
+
+TEST (Processor, SwitchRowAndStateFollowWhatTheParameterShows)
+{
+    struct Case
+    {
+        float hostValue;
+        bool shownOn;
+    };
+
+    for (const auto c : { Case { 0.3f, false }, Case { 0.5f, true }, Case { 0.49f, false }, Case { 0.8f, true } })
+    {
+        ZemplarBrosnaQXAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        p.setParameterValue (0, c.hostValue);
+
+        EXPECT_EQ (p.onBypass->get(), c.shownOn) << c.hostValue;
+        EXPECT_EQ (p.getProgramValue (0), c.shownOn ? 1.0f : 0.0f) << c.hostValue;
+
+        const auto state = p.buildStateXml (false);
+        EXPECT_TRUE (state.toString().contains (c.shownOn ? ">true<" : ">false<")) << c.hostValue;
+
+        // The state read back shows, and sounds, what the parameter showed.
+        ZemplarBrosnaQXAudioProcessor restored;
+        restored.prepareToPlay (48000.0, 256);
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        restored.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (restored.onBypass->get(), c.shownOn) << c.hostValue;
+        EXPECT_FALSE (restored.isPresetModified (&state)) << c.hostValue;
+
+        juce::AudioBuffer<float> in (2, 256), out (2, 256);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 256; ++i)
+            in.setSample (0, i, 0.3f * std::sin (0.05f * (float) i)), in.setSample (1, i, in.getSample (0, i));
+        out.makeCopyOf (in);
+        restored.processBlock (out, midi);
+        bool changed = false;
+        for (int i = 0; i < 256; ++i)
+            changed = changed || out.getSample (0, i) != in.getSample (0, i);
+        EXPECT_EQ (changed, c.shownOn) << c.hostValue;
+    }
+}
