@@ -410,7 +410,6 @@ Image drawBackground (const Typefaces& faces)
     printText (g, "CHANNEL", legend, { channelX - 120.0f, legendY, 240.0f, 30.0f }, juce::Justification::centred, cream);
     printText (g, "CLEAN  /  DRIVE", small, { channelX - 120.0f, legendY + 34.0f, 240.0f, 22.0f }, juce::Justification::centred, creamDim);
     printText (g, "ON/OFF", legend, { onX - 120.0f, legendY, 240.0f, 30.0f }, juce::Justification::centred, cream);
-    printText (g, "BYPASS", small, { onX - 120.0f, legendY + 34.0f, 240.0f, 22.0f }, juce::Justification::centred, creamDim);
 
     // Name plate in the middle of the deck.
     const float plateX = 645.0f;
