@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,19 @@ void forwardToChild (int signalNumber)
 {
     if (childProcess > 0)
         kill (childProcess, signalNumber);
+}
+
+// A plug-in build of the framework leaves Xlib's default error handler in place, which ends the
+// process on any protocol error; a display without a window manager lacks atoms the framework
+// sets on its windows. Errors are ignored here, as a host application would.
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
 }
 
 int runInTemporaryHome (char** argv)
@@ -75,6 +89,7 @@ int main (int argc, char** argv)
         return runInTemporaryHome (argv);
 
     testing::InitGoogleTest (&argc, argv);
+    ignoreXErrors();
     const juce::ScopedJuceInitialiser_GUI juceGui;
     return RUN_ALL_TESTS();
 }

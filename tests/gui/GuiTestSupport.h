@@ -185,6 +185,7 @@ class OnDesktop
 public:
     explicit OnDesktop (juce::Component& c) : component (c)
     {
+        component.setTopLeftPosition (100, 100);
         component.addToDesktop (0);
         component.setVisible (true);
     }
@@ -218,6 +219,8 @@ private:
     {
         auto* peer = component.getPeer();
         ASSERT_NE (peer, nullptr);
+        // The framework reads the pointer's screen position as well as the event's.
+        juce::Desktop::setMousePosition (component.localPointToGlobal (position).roundToInt());
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags());
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
