@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
-// Identifiers and names of the state document, and the preset file extension. One shared
+// Identifiers and names of the state document, the preset file extension and the GUI
+// constants (palette, meter data, typefaces, credits, icon documents). One shared
 // definition serves every unit that includes this header.
 
 namespace IDs
@@ -44,3 +45,69 @@ extern const juce::String presetFileExtension;
 
 using ImageFromMemoryFunction = juce::Image (*) (const void*, int);
 extern const ImageFromMemoryFunction imageFromMemory;
+
+// ---- GUI constants ----------------------------------------------------------------------
+
+extern const juce::String developedByText;
+extern const juce::StringArray creditNames;
+extern const juce::String digitCharacters;
+extern const juce::String signedDecimalCharacters;
+
+namespace Palette
+{
+extern const juce::Colour grey;
+extern const juce::Colour meterGreen;
+extern const juce::Colour meterYellow;
+extern const juce::Colour meterRed;
+extern const juce::Colour accentOrange;
+extern const juce::Colour black;
+extern const juce::Colour blackBrighter;
+extern const juce::Colour greyHighlight;
+extern const juce::Colour shadowBlack;
+} // namespace Palette
+
+// Entry i of meterColours is the colour of entry i of meterOutlines. Entry 0 of the outlines
+// is the whole meter (all ten segments), entries 1 to 10 the single segments left to right.
+extern const juce::Array<juce::Colour> meterColours;
+extern const juce::Array<juce::Path> meterOutlines;
+
+// Typefaces made from the Open Sans data embedded in the library. There is no Medium face in
+// the packaged family, so openSansMedium is made from the Regular data.
+namespace Fonts
+{
+extern const juce::Typeface::Ptr openSansMedium;
+extern const juce::Typeface::Ptr openSansRegular;
+extern const juce::Typeface::Ptr openSansSemiBold;
+extern const juce::Typeface::Ptr openSansBold;
+} // namespace Fonts
+
+// The SVG documents the icon buttons draw themselves from, one named constant per document:
+// parse one with juce::XmlDocument::parse (iconDocuments::gearNormal) and hand the element to
+// juce::Drawable::createFromSVG. Each document's drawing carries its id ("nav-next-normal",
+// "gear_over", ...); the navigation arrows come in two sets with the same ids: the preset
+// stepping buttons use navNext*/navPrev*, the A/B copy arrow copyNext*/copyPrev*. They are
+// plain constant text, so they can be read at any time, even while other units still load.
+namespace iconDocuments
+{
+extern const char* const navNextNormal;
+extern const char* const navNextHover;
+extern const char* const navNextPressed;
+extern const char* const navPrevNormal;
+extern const char* const navPrevHover;
+extern const char* const navPrevPressed;
+extern const char* const copyNextNormal;
+extern const char* const copyNextHover;
+extern const char* const copyNextPressed;
+extern const char* const copyPrevNormal;
+extern const char* const copyPrevHover;
+extern const char* const copyPrevPressed;
+extern const char* const gearNormal;
+extern const char* const gearOver;
+extern const char* const gearDown;
+extern const char* const hamburgerNormal;
+extern const char* const hamburgerOver;
+extern const char* const hamburgerDown;
+extern const char* const logoNormal;
+extern const char* const logoOver;
+extern const char* const logoDown;
+} // namespace iconDocuments

@@ -1,0 +1,42 @@
+#include "TovrikKnob.h"
+
+#include <cmath>
+
+TovrikKnob::TovrikKnob (const juce::String& componentName)
+    : juce::Slider (componentName)
+{
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setRange (0.0, 1.0, 0.0);
+}
+
+void TovrikKnob::setFilmstrip (const juce::Image& image, int numFrames)
+{
+    filmstrip = image;
+
+    if (filmstrip.isValid())
+    {
+        frameCount = numFrames;
+        frameHeight = filmstrip.getHeight() / frameCount;
+        frameWidth = filmstrip.getWidth();
+    }
+    else
+    {
+        frameCount = 0;
+    }
+
+    repaint();
+}
+
+void TovrikKnob::paint (juce::Graphics& g)
+{
+    if (filmstrip.isNull())
+        return;
+
+    const double proportion = (getValue() - getMinimum()) / (getMaximum() - getMinimum());
+    // The ceiling, so a value just past a frame's position already shows the next frame.
+    const int frame = (int) std::ceil ((double) (frameCount - 1) * proportion);
+
+    g.setOpacity (1.0f);
+    g.drawImage (filmstrip, 0, 0, getWidth(), getHeight(), 0, frame * frameHeight, frameWidth, frameHeight);
+}
