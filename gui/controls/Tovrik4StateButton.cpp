@@ -8,30 +8,23 @@ Tovrik4StateButton::Tovrik4StateButton (const juce::String& componentName)
 
 void Tovrik4StateButton::setFilmstrip (const juce::Image& image)
 {
-    filmstrip = image;
-
-    if (filmstrip.isValid())
-    {
-        frameHeight = filmstrip.getHeight() / 4;
-        frameWidth = filmstrip.getWidth();
-    }
-
+    filmstrip.set (image, 4);
     repaint();
 }
 
 int Tovrik4StateButton::getFrameHeight() const
 {
-    return filmstrip.isValid() ? filmstrip.getHeight() / 4 : 0;
+    return filmstrip.frameHeight();
 }
 
 int Tovrik4StateButton::getFrameWidth() const
 {
-    return filmstrip.isValid() ? filmstrip.getWidth() : 0;
+    return filmstrip.frameWidth();
 }
 
 void Tovrik4StateButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    if (filmstrip.isNull())
+    if (! filmstrip.isValid())
         return;
 
     int frame = 0;
@@ -47,5 +40,5 @@ void Tovrik4StateButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAs
 void Tovrik4StateButton::drawFrame (juce::Graphics& g, int frame)
 {
     g.setOpacity (isEnabled() ? 1.0f : 0.4f);
-    g.drawImage (filmstrip, 0, 0, getWidth(), getHeight(), 0, frame * frameHeight, frameWidth, frameHeight);
+    filmstrip.drawFrame (g, frame, getWidth(), getHeight());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Filmstrip.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A toggle button drawn from a vertical four-frame filmstrip.
@@ -19,9 +21,7 @@ protected:
     // Draws frame 0 to 3 over the whole button, dimmed while disabled.
     void drawFrame (juce::Graphics&, int frame);
 
-    juce::Image filmstrip;
-    int frameWidth = 0;
-    int frameHeight = 0;
+    Filmstrip filmstrip;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tovrik4StateButton)

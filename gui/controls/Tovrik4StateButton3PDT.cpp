@@ -2,7 +2,7 @@
 
 void Tovrik4StateButton3PDT::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
 {
-    if (filmstrip.isNull())
+    if (! filmstrip.isValid())
         return;
 
     int frame = 0;

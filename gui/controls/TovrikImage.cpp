@@ -7,25 +7,13 @@ TovrikImage::TovrikImage (const juce::String& componentName)
 
 void TovrikImage::setFilmstrip (const juce::Image& image, int numFrames)
 {
-    filmstrip = image;
-
-    if (filmstrip.isValid())
-    {
-        frameCount = numFrames;
-        frameHeight = filmstrip.getHeight() / frameCount;
-        frameWidth = filmstrip.getWidth();
-    }
-    else
-    {
-        frameCount = 0;
-    }
-
+    filmstrip.set (image, numFrames);
     repaint();
 }
 
 void TovrikImage::setFrameFromValue (double value)
 {
-    const int frame = juce::jmax (0, juce::roundToInt ((double) (frameCount - 1) * value));
+    const int frame = juce::jmax (0, juce::roundToInt ((double) (filmstrip.frameCount() - 1) * value));
 
     if (frame != currentFrame)
     {
@@ -36,8 +24,5 @@ void TovrikImage::setFrameFromValue (double value)
 
 void TovrikImage::paint (juce::Graphics& g)
 {
-    if (filmstrip.isNull())
-        return;
-
-    g.drawImage (filmstrip, 0, 0, getWidth(), getHeight(), 0, currentFrame * frameHeight, frameWidth, frameHeight);
+    filmstrip.drawFrame (g, currentFrame, getWidth(), getHeight());
 }

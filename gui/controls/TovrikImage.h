@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Filmstrip.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Shows one frame of a vertical filmstrip, chosen from a value (the channel LEDs).
@@ -17,11 +19,8 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    juce::Image filmstrip;
-    int frameCount = 0;
+    Filmstrip filmstrip;
     int currentFrame = 0;
-    int frameWidth = 0;
-    int frameHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TovrikImage)
 };

@@ -12,31 +12,19 @@ TovrikKnob::TovrikKnob (const juce::String& componentName)
 
 void TovrikKnob::setFilmstrip (const juce::Image& image, int numFrames)
 {
-    filmstrip = image;
-
-    if (filmstrip.isValid())
-    {
-        frameCount = numFrames;
-        frameHeight = filmstrip.getHeight() / frameCount;
-        frameWidth = filmstrip.getWidth();
-    }
-    else
-    {
-        frameCount = 0;
-    }
-
+    filmstrip.set (image, numFrames);
     repaint();
 }
 
 void TovrikKnob::paint (juce::Graphics& g)
 {
-    if (filmstrip.isNull())
+    if (! filmstrip.isValid())
         return;
 
     const double proportion = (getValue() - getMinimum()) / (getMaximum() - getMinimum());
     // The ceiling, so a value just past a frame's position already shows the next frame.
-    const int frame = (int) std::ceil ((double) (frameCount - 1) * proportion);
+    const int frame = (int) std::ceil ((double) (filmstrip.frameCount() - 1) * proportion);
 
     g.setOpacity (1.0f);
-    g.drawImage (filmstrip, 0, 0, getWidth(), getHeight(), 0, frame * frameHeight, frameWidth, frameHeight);
+    filmstrip.drawFrame (g, frame, getWidth(), getHeight());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Filmstrip.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A rotary knob that shows one frame of a vertical filmstrip instead of drawing itself.
@@ -14,10 +16,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    juce::Image filmstrip;
-    int frameCount = 0;
-    int frameWidth = 0;
-    int frameHeight = 0;
+    Filmstrip filmstrip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TovrikKnob)
 };

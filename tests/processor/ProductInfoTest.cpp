@@ -13,7 +13,7 @@ juce::File home() { return juce::File (juce::String (std::getenv ("HOME"))); }
 TEST (ProductInfo, TestsRunInATemporaryHome)
 {
     ASSERT_NE (std::getenv ("HOME"), nullptr);
-    EXPECT_TRUE (home().getFullPathName().startsWith ("/tmp/zbqx-processor-home-"));
+    EXPECT_TRUE (home().getFullPathName().startsWith ("/tmp/zbqx-test-home-"));
     EXPECT_TRUE (ProductInfo::userMakerFolder.isAChildOf (home()));
 }
 

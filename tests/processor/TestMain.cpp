@@ -1,79 +1,15 @@
-// The processor's folders are built when the program loads, from HOME. So that no test reads
-// or writes a real user's files, the suite runs itself again as a child whose HOME and XDG
-// folders lie in a fresh temporary folder, removed when the child ends.
+// The processor's folders are built when the program loads, from HOME, so the suite runs in a
+// temporary home of its own.
+#include "TemporaryHome.h"
+
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace
-{
-const char* const marker = "ZBQX_PROCESSOR_TEST_HOME";
-volatile pid_t childProcess = 0;
-
-// A stop request (a test runner's time-out, Ctrl-C) goes to the child; the parent still
-// waits for it and removes the folder.
-void forwardToChild (int signalNumber)
-{
-    if (childProcess > 0)
-        kill (childProcess, signalNumber);
-}
-
-int runInTemporaryHome (char** argv)
-{
-    char folder[] = "/tmp/zbqx-processor-home-XXXXXX";
-
-    if (mkdtemp (folder) == nullptr)
-        return 2;
-
-    const std::string home (folder);
-    struct sigaction forward {};
-    forward.sa_handler = forwardToChild;
-    sigaction (SIGTERM, &forward, nullptr);
-    sigaction (SIGINT, &forward, nullptr);
-
-    const pid_t child = fork();
-
-    if (child == 0)
-    {
-        prctl (PR_SET_PDEATHSIG, SIGKILL);
-        setenv (marker, home.c_str(), 1);
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv ("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-        execv ("/proc/self/exe", argv);
-        _exit (127);
-    }
-
-    childProcess = child;
-    int status = 0;
-    pid_t waitedFor = -1;
-
-    while (child > 0 && (waitedFor = waitpid (child, &status, 0)) < 0 && errno == EINTR)
-        ;
-
-    const bool waited = child > 0 && waitedFor == child;
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
-
-    if (! waited)
-        return 2;
-
-    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-}
-} // namespace
 
 int main (int argc, char** argv)
 {
-    if (std::getenv (marker) == nullptr)
-        return runInTemporaryHome (argv);
+    const char* const marker = "ZBQX_PROCESSOR_TEST_HOME";
+
+    if (! TemporaryHome::isActive (marker))
+        return TemporaryHome::rerun (marker, argv);
 
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
