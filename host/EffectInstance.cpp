@@ -355,9 +355,21 @@ void EffectInstance::process (const float* const* input, float* const* output, i
     if (numSamples <= 0)
         return;
 
+    prepareBlock();
+    processRoutine (input, output, numSamples);
+}
+
+void EffectInstance::prepareBlock()
+{
     answerHostRequests();
     effectParameters->GenerateCoefficients();
     deliverPackets();
+}
+
+void EffectInstance::processRoutine (const float* const* input, float* const* output, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
 
     // The input is copied into the host's own buffers (the routine's input pointers are not
     // const); the output is written straight into the caller's.

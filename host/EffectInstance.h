@@ -60,9 +60,16 @@ public:
     // Answers the set-value requests the effect posted since the last call.
     void answerHostRequests();
 
-    // One block: host answers, coefficients, posted packets into the ports, then the
-    // registered process routine. Channel count as the instance's.
+    // One block: prepareBlock, then processRoutine. Channel count as the instance's.
     void process (const float* const* input, float* const* output, int numSamples);
+
+    // The host's side of a block, which a host does away from the audio thread: answers the
+    // effect's requests, has it generate coefficients and moves posted packets into the ports.
+    void prepareBlock();
+
+    // The audio side of a block: the input into the host's buffers, then the registered
+    // process routine.
+    void processRoutine (const float* const* input, float* const* output, int numSamples);
 
     // Every chunk the effect reports, in index order. False with a reason when one fails.
     bool saveChunks (std::vector<ChunkData>& chunks, std::string& error) const;

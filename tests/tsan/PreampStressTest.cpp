@@ -115,4 +115,89 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
     EXPECT_NE (seen & (1u << 7), 0u) << "crossfade";
     std::printf ("blocks %ld, commits %ld, largest sample %g\n", blocks.load(), commits.load(), (double) largest.load());
 }
+
+// Offline the block starts take over the timer's work: a control thread commits oversampling
+// changes and switches the effect off and on while the audio thread renders offline, and the
+// message loop keeps the timer ticking so it can collide with the block starts.
+TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    MQXPreamp preamp;
+    preamp.setSampleRate (48000.0f);
+    preamp.setBlockSize (512, true);
+    preamp.reset();
+    for (int i = 0; i < MQXPreamp::numParams; ++i)
+        preamp.setParameter (i, preamp.getDefaultParameter (i));
+    preamp.applyAllParameters();
+    preamp.setOffline (true);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 }, badSamples { 0 }, commits { 0 };
+    std::atomic<unsigned> statesSeen { 0 };
+    std::atomic<int> factorsSeen { 0 };
+
+    std::thread audio ([&]
+    {
+        std::vector<float> left (512), right (512);
+        double phase = 0.0;
+        long bad = 0;
+        unsigned seen = 0;
+        int factors = 0;
+        for (long b = 0; ! stop.load(); ++b)
+        {
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = right[i] = 0.5f * (float) std::sin (phase);
+                phase += 2.0 * 3.141592653589793 * 220.0 / 48000.0;
+            }
+            preamp.processBlockStereo (left.data(), right.data(), (int) left.size());
+
+            for (size_t i = 0; i < left.size(); ++i)
+                if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
+                    ++bad;
+            blocks.fetch_add (1);
+            seen |= 1u << (int) preamp.getFadeState();
+            factors |= 1 << preamp.getActiveOversamplingIndex (preamp.getPlayingChannel());
+        }
+        badSamples.store (bad);
+        statesSeen.store (seen);
+        factorsSeen.store (factors);
+    });
+
+    std::thread control ([&]
+    {
+        std::mt19937 rng (3);
+        for (int round = 0; ! stop.load(); ++round)
+        {
+            const bool oversampling = round % 3 != 2;
+            const int index = oversampling ? 9 : 0;
+            const float value = oversampling ? (float) (rng() % 4) / 3.0f : (round % 2 == 0 ? 0.0f : 1.0f);
+            preamp.setParameter (index, value);
+            preamp.commitParameter (index);
+            commits.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1 + (int) (rng() % 30)));
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (4);
+    while (std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    stop.store (true);
+    audio.join();
+    control.join();
+    preamp.stopTimer();
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (commits.load(), 20);
+    EXPECT_EQ (badSamples.load(), 0);
+
+    // Without a tick the block starts re-prepared for new factors and left silence and Off.
+    const unsigned seen = statesSeen.load();
+    for (FadeState state : { FadeState::Off, FadeState::On, FadeState::Silent, FadeState::FadeInFromSilence })
+        EXPECT_NE (seen & (1u << (int) state), 0u) << "state " << (int) state;
+    const int factors = factorsSeen.load();
+    EXPECT_NE (factors & (factors - 1), 0) << "only one oversampling factor was ever played";
+}
 } // namespace
