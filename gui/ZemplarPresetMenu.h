@@ -1,0 +1,209 @@
+#pragma once
+
+#include "AlertBoxes.h"
+#include "LaunchSeam.h"
+#include "ProductInfo.h"
+#include "SaveDialogSeam.h"
+#include "TovrikButtonHamburger.h"
+#include "ZemplarMenuLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+
+namespace Tovrik::Zemplar::Menu
+{
+// The hamburger button and its popup: save, save as, preset folder, manual, web site, and the
+// editor's sizes.
+template <class Processor, class Editor>
+class Preset : public juce::Component
+{
+public:
+    // Key of the size sub-menu's title in menuTexts; item ids start at 1.
+    static constexpr int sizeMenuTitle = 0;
+
+    Preset (Processor& processorToUse, Editor& editorToUse, int baseWidthToUse, int baseHeightToUse)
+        : processor (processorToUse), editor (editorToUse), baseWidth (baseWidthToUse), baseHeight (baseHeightToUse)
+    {
+        fillMenuTexts();
+        hamburgerButton = std::make_unique<Tovrik::Button::Hamburger>();
+        addAndMakeVisible (*hamburgerButton);
+        hamburgerButton->onClick = [this] { showPresetMenu(); };
+    }
+
+    void paint (juce::Graphics&) override {}
+
+    void resized() override
+    {
+        hamburgerButton->setBounds (getLocalBounds());
+    }
+
+    void fillMenuTexts()
+    {
+        menuTexts = { { 1, "Save Preset" },
+                      { 2, "Save Preset As..." },
+                      { 3, "Go to Preset Folder..." },
+                      { 4, "Resize to Small" },
+                      { 5, "Resize to Medium" },
+                      { 6, "Resize to Large" },
+                      { 7, "Resize to X-Large" },
+                      { 8, "Set current as default" },
+                      { 9, "User Manual" },
+                      { 10, "Visit Tovrik" },
+                      { sizeMenuTitle, "User Interface Size" } };
+    }
+
+    void showPresetMenu()
+    {
+        juce::PopupMenu menu;
+        const auto add = [this] (juce::PopupMenu& m, int id) { m.addItem (id, menuTexts[id], true, false); };
+
+        add (menu, 1);
+        add (menu, 2);
+        menu.addSeparator();
+        add (menu, 3);
+        menu.addSeparator();
+        add (menu, 9);
+        menu.addSeparator();
+        add (menu, 10);
+        menu.addSeparator();
+
+        juce::PopupMenu sizes;
+
+        for (int id = 4; id <= 7; ++id)
+            add (sizes, id);
+
+        sizes.addSeparator();
+        add (sizes, 8);
+        menu.addSubMenu (menuTexts[sizeMenuTitle], sizes, true);
+        menu.addSeparator();
+
+        menu.setLookAndFeel (&menuLookAndFeel);
+        // The menu can outlive this component (an editor closing dismisses it later).
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (hamburgerButton.get()),
+                            [safe = juce::Component::SafePointer<Preset> (this)] (int id)
+                            {
+                                if (safe != nullptr)
+                                    safe->handlePresetMenuResult (id);
+                            });
+    }
+
+    void handlePresetMenuResult (int id)
+    {
+        switch (id)
+        {
+            case 1:
+            {
+                const auto name = getPresetFolder (false).getChildFile (currentPresetPath()).getFileNameWithoutExtension();
+                showOverwriteQuestion (name, this, [safe = juce::Component::SafePointer<Preset> (this)] (int result)
+                                      {
+                                          if (safe != nullptr && result == 1)
+                                              safe->savePresetToFile (safe->currentPresetPath());
+                                      });
+                break;
+            }
+
+            case 2:
+            {
+                const auto folder = getPresetFolder (false);
+
+                if (! folder.isDirectory())
+                    folder.createDirectory();
+
+                fileChooser = std::make_unique<juce::FileChooser> ("Save",
+                                                                   ProductInfo::presetsFolder.getChildFile (ProductInfo::productName),
+                                                                   "*." + processor.presetExtension, true, false, nullptr);
+                SaveDialogSeam::launch (*fileChooser, [safe = juce::Component::SafePointer<Preset> (this)] (const juce::File& result)
+                                        {
+                                            if (safe != nullptr && result.getFileName().isNotEmpty())
+                                                safe->savePresetToFile (result.getFullPathName());
+                                        });
+                break;
+            }
+
+            case 3:
+                LaunchSeam::openFile (ProductInfo::presetsFolder.getChildFile (ProductInfo::productName));
+                break;
+
+            case 4: resizeEditor (0.7071); break;
+            case 5: resizeEditor (1.0); break;
+            case 6: resizeEditor (1.4142); break;
+            case 7: editor.setSize (baseWidth * 2, baseHeight * 2); break;
+
+            case 8:
+            {
+                auto* topLevel = getTopLevelComponent();
+                editor.defaultWidth_ = topLevel->getWidth();
+                editor.defaultHeight_ = topLevel->getHeight();
+                editor.saveEditorSettings();
+                break;
+            }
+
+            case 9:
+            {
+                const auto manual = ProductInfo::userManualsFolder.getChildFile (ProductInfo::productName + " Manual.pdf");
+
+                if (manual.existsAsFile())
+                    LaunchSeam::openFile (manual);
+                else
+                    showManualNotFoundAlert (nullptr);
+
+                break;
+            }
+
+            case 10:
+                LaunchSeam::openUrl (juce::URL (ProductInfo::websiteUrl));
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    // Writes the current row as a preset file and makes it the current preset. A write that
+    // fails changes nothing and says so.
+    void savePresetToFile (const juce::String& path)
+    {
+        const auto target = getPresetFolder (false).getChildFile (path);
+
+        if (! processor.buildStateXml (true).writeTo (target, juce::XmlElement::TextFormat()))
+        {
+            showMessageBox (ProductInfo::displayName, "The preset could not be saved to\n" + target.getFullPathName(),
+                            this, {}, juce::MessageBoxIconType::WarningIcon);
+            return;
+        }
+
+        currentPresetPath() = path;
+        processor.presetCompareNeeded = true;
+
+        auto& list = *editor.topPanel_->presetList;
+        list.refreshPresetList();
+        list.setDisplayedPreset (path);
+    }
+
+    Processor& processor;
+    Editor& editor;
+    int baseWidth;
+    int baseHeight;
+    Menu::LookAndFeel menuLookAndFeel;
+    std::unique_ptr<Tovrik::Button::Hamburger> hamburgerButton;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::map<int, juce::String> menuTexts;
+
+private:
+    juce::String& currentPresetPath()
+    {
+        auto& program = processor.programs[processor.currentProgram.load()];
+        const int row = program.activeChannel;
+        return program.presetPath[row == 1 ? 1 : 0];
+    }
+
+    void resizeEditor (double factor)
+    {
+        editor.setSize (juce::roundToInt (baseWidth * factor), juce::roundToInt (baseHeight * factor));
+    }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Preset)
+};
+} // namespace Tovrik::Zemplar::Menu

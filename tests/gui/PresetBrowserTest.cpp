@@ -1,0 +1,528 @@
+#include "TopStripTestEditor.h"
+
+#include "LaunchSeam.h"
+#include "SaveDialogSeam.h"
+
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using TopStripTest::Editor;
+
+class PresetBrowser : public GuiTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        folder = getPresetFolder (false);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+
+        Tovrik::LaunchSeam::replace ([this] (const juce::URL& url) { openedUrls.add (url.toString (false)); return true; },
+                                     [this] (const juce::File& f) { openedFiles.add (f); return true; });
+    }
+
+    void TearDown() override
+    {
+        if (auto* modal = juce::Component::getCurrentlyModalComponent (0))
+            modal->exitModalState (0);
+
+        GuiTest::pumpMessages (20);
+        Tovrik::LaunchSeam::replace ({}, {});
+        Tovrik::SaveDialogSeam::replace ({});
+        folder.deleteRecursively();
+    }
+
+    // Writes a preset file holding value for every parameter.
+    juce::File writePreset (const juce::String& relativePath, float value, const juce::String& presetVersion = "1.0")
+    {
+        auto& program = processor.programs[processor.currentProgram.load()];
+        const int row = program.activeChannel;
+        float saved[ZemplarBrosnaQXAudioProcessor::numParams];
+
+        for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+        {
+            saved[i] = program.values[row][i];
+            program.values[row][i] = value;
+        }
+
+        auto document = processor.buildStateXml (true);
+        document.getChildElement (1)->setAttribute ("presetVersion", presetVersion);
+
+        for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+            program.values[row][i] = saved[i];
+
+        const auto file = folder.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (document.writeTo (file));
+        return file;
+    }
+
+    juce::String& currentPath()
+    {
+        auto& program = processor.programs[processor.currentProgram.load()];
+        return program.presetPath[program.activeChannel.load()];
+    }
+
+    float cleanLevelValue() { return processor.getParameters()[3]->getValue(); }
+
+    static juce::AlertWindow* openAlert() { return GuiTest::currentModal<juce::AlertWindow>(); }
+
+    static void answer (juce::AlertWindow& alert, const juce::String& buttonText)
+    {
+        auto* button = GuiTest::findChild<juce::TextButton> (alert, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+        ASSERT_NE (button, nullptr) << buttonText;
+        button->triggerClick();
+        GuiTest::pumpUntil ([] { return openAlert() == nullptr; });
+    }
+
+    // The texts of a menu's entries; sub-menus as "[title]" followed by their entries and "[/]".
+    static juce::StringArray outline (const juce::PopupMenu& menu)
+    {
+        juce::StringArray result;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.subMenu != nullptr)
+            {
+                result.add ("[" + item.text + "]");
+                result.addArray (outline (*item.subMenu));
+                result.add ("[/]");
+            }
+            else if (! item.isSeparator)
+            {
+                result.add (item.text + "#" + juce::String (item.itemID));
+            }
+        }
+
+        return result;
+    }
+
+    ZemplarBrosnaQXAudioProcessor processor;
+    juce::File folder;
+    juce::StringArray openedUrls;
+    juce::Array<juce::File> openedFiles;
+};
+
+TEST_F (PresetBrowser, FoldersFirstInNaturalOrderThenPresets)
+{
+    for (auto sub : { "b", "A", "10" })
+        ASSERT_TRUE (folder.getChildFile (sub).createDirectory());
+
+    writePreset ("9/nine.tbqxp", 0.1f);
+    writePreset ("A/inside A.tbqxp", 0.1f);
+    writePreset ("Preset 10.tbqxp", 0.1f);
+    writePreset ("preset 2.tbqxp", 0.1f);
+    writePreset ("v1.2 bank/x.tbqxp", 0.1f);
+    // Hidden and foreign files are not listed.
+    writePreset (".hidden.tbqxp", 0.1f);
+    writePreset (".secret/deep.tbqxp", 0.1f);
+    writePreset ("notes.txt", 0.1f);
+    writePreset ("old.tbqxp.bak", 0.1f);
+
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+
+    EXPECT_EQ (outline (*list.presetCombo->getRootMenu()).joinIntoString ("|"),
+               "[9]|nine#1|[/]|[10]|[/]|[A]|inside A#2|[/]|[b]|[/]|[v1.2 bank]|x#3|[/]|preset 2#4|Preset 10#5");
+
+    ASSERT_EQ (list.presetFiles.size(), 5);
+    EXPECT_EQ (list.presetFiles[0], folder.getChildFile ("9/nine.tbqxp"));
+    EXPECT_EQ (list.presetFiles[3], folder.getChildFile ("preset 2.tbqxp"));
+    EXPECT_EQ (list.presetFiles[4], folder.getChildFile ("Preset 10.tbqxp"));
+
+    for (int i = 0; i < list.presetFiles.size(); ++i)
+    {
+        EXPECT_EQ (list.presetCombo->getItemId (i), i + 1);
+        EXPECT_EQ (list.presetCombo->getItemText (i), list.presetFiles[i].getFileNameWithoutExtension());
+    }
+}
+
+TEST_F (PresetBrowser, FolderLinksBackToAnAncestorAreNotFollowed)
+{
+    writePreset ("Loop/in loop.tbqxp", 0.1f);
+    writePreset ("Real/real.tbqxp", 0.1f);
+    writePreset ("top.tbqxp", 0.1f);
+    ASSERT_EQ (symlink (folder.getFullPathName().toRawUTF8(), folder.getChildFile ("Loop/back").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("..", folder.getChildFile ("Loop/up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (".", folder.getChildFile ("Real/self").getFullPathName().toRawUTF8()), 0);
+    // A link to a folder that is no ancestor is an ordinary sub-folder.
+    ASSERT_EQ (symlink (folder.getChildFile ("Real").getFullPathName().toRawUTF8(),
+                        folder.getChildFile ("Loop/alias").getFullPathName().toRawUTF8()), 0);
+
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+
+    EXPECT_EQ (outline (*list.presetCombo->getRootMenu()).joinIntoString ("|"),
+               "[Loop]|[alias]|real#1|[/]|in loop#2|[/]|[Real]|real#3|[/]|top#4");
+}
+
+TEST_F (PresetBrowser, DeepFolderTreesAreBounded)
+{
+    auto deep = folder;
+
+    for (int depth = 0; depth < 40; ++depth)
+        deep = deep.getChildFile ("d");
+
+    writePreset (deep.getRelativePathFrom (folder) + "/bottom.tbqxp", 0.1f);
+    writePreset ("d/shallow.tbqxp", 0.1f);
+
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+    ASSERT_EQ (list.presetFiles.size(), 1);
+    EXPECT_EQ (list.presetFiles[0].getFileName(), "shallow.tbqxp");
+}
+
+TEST_F (PresetBrowser, NavigationButtonsFollowTheIndex)
+{
+    struct Case
+    {
+        int presets, index;
+        bool prev, next;
+    };
+
+    for (const auto& c : { Case { 0, -1, true, false }, Case { 1, 0, false, true }, Case { 3, 0, false, true },
+                           Case { 3, 2, true, false }, Case { 3, 1, true, true }, Case { 3, -1, true, true } })
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+
+        for (int i = 0; i < c.presets; ++i)
+            writePreset ("p" + juce::String (i) + ".tbqxp", 0.1f);
+
+        Editor editor (processor);
+        auto& list = *editor.topPanel_->presetList;
+        list.updateNavigationButtons (c.index);
+        EXPECT_EQ (list.prevButton->isEnabled(), c.prev) << c.presets << " presets, index " << c.index;
+        EXPECT_EQ (list.nextButton->isEnabled(), c.next) << c.presets << " presets, index " << c.index;
+    }
+}
+
+TEST_F (PresetBrowser, EmptyFolderShowsNothing)
+{
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+
+    EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), -1);
+    EXPECT_EQ (list.presetCombo->getText(), "");
+    EXPECT_TRUE (list.prevButton->isEnabled());
+    EXPECT_FALSE (list.nextButton->isEnabled());
+}
+
+TEST_F (PresetBrowser, UnlistedPathFallsBackToInit)
+{
+    writePreset ("Init.tbqxp", 0.1f);
+    writePreset ("Other.tbqxp", 0.1f);
+    currentPath() = "Missing.tbqxp";
+
+    {
+        Editor editor (processor);
+        auto& combo = *editor.topPanel_->presetList->presetCombo;
+        EXPECT_EQ (combo.getText().trimCharactersAtEnd ("*"), "Init");
+        EXPECT_EQ (editor.topPanel_->presetList->indexOfPreset ("Missing.tbqxp"), 0);
+    }
+
+    folder.getChildFile ("Init.tbqxp").deleteFile();
+    Editor editor (processor);
+    auto& combo = *editor.topPanel_->presetList->presetCombo;
+    EXPECT_EQ (combo.getSelectedItemIndex(), -1);
+    EXPECT_EQ (combo.getText(), "");
+}
+
+TEST_F (PresetBrowser, BareFactoryPathFindsShowsAndSavesTheFileInTheFolder)
+{
+    const auto file = writePreset ("Sunny Sky.tbqxp", 0.3f);
+    writePreset ("Aaa.tbqxp", 0.3f);
+    currentPath() = "Sunny Sky.tbqxp";
+
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+    EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), 1);
+    EXPECT_EQ (list.presetCombo->getText().trimCharactersAtEnd ("*"), "Sunny Sky");
+
+    processor.setParameterValue (4, 0.9f);
+    editor.topPanel_->presetMenu->savePresetToFile (currentPath());
+
+    EXPECT_EQ (currentPath(), "Sunny Sky.tbqxp");
+    const auto saved = DocumentReading::parseFile (file);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_FALSE (processor.isPresetModified (saved.get()));
+    EXPECT_EQ (list.presetCombo->getText(), "Sunny Sky");
+}
+
+TEST_F (PresetBrowser, ModifiedMarkAppearsAfterAChangeAndGoesAfterSavePresetYes)
+{
+    writePreset ("First.tbqxp", 0.2f);
+    const auto second = writePreset ("Second.tbqxp", 0.2f);
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+
+    list.loadPresetAtIndex (1);
+    EXPECT_EQ (currentPath(), second.getFullPathName());
+    editor.presetTimerSteps();
+    EXPECT_EQ (list.presetCombo->getText(), "Second");
+
+    processor.setParameterValue (5, 0.8f);
+    editor.presetTimerSteps();
+    EXPECT_EQ (list.presetCombo->getText(), "Second*");
+    EXPECT_EQ (list.presetCombo->getItemText (1), "Second*");
+    EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), 1);
+
+    editor.topPanel_->presetMenu->handlePresetMenuResult (1);
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
+    EXPECT_EQ (openAlert()->getName(), "Second is already exist.");
+    answer (*openAlert(), "YES");
+
+    editor.presetTimerSteps();
+    EXPECT_EQ (list.presetCombo->getText(), "Second");
+    EXPECT_EQ (list.presetCombo->getItemText (1), "Second");
+    EXPECT_FALSE (processor.isPresetModified (DocumentReading::parseFile (second).get()));
+}
+
+TEST_F (PresetBrowser, OverwriteQuestionAnsweredNoWritesNothing)
+{
+    const auto file = writePreset ("Keep.tbqxp", 0.2f);
+    currentPath() = "Keep.tbqxp";
+    Editor editor (processor);
+    const auto before = file.loadFileAsString();
+
+    processor.setParameterValue (5, 0.8f);
+    editor.topPanel_->presetMenu->handlePresetMenuResult (1);
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
+    answer (*openAlert(), "NO");
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+}
+
+TEST_F (PresetBrowser, ChoosingTheShownEntryReloadsNothing)
+{
+    writePreset ("One.tbqxp", 0.2f);
+    writePreset ("Two.tbqxp", 0.6f);
+    Editor editor (processor);
+    auto& combo = *editor.topPanel_->presetList->presetCombo;
+
+    combo.setSelectedItemIndex (0, juce::sendNotificationAsync);
+    GuiTest::pumpUntil ([&] { return std::abs (cleanLevelValue() - 0.2f) < 1e-6f; });
+    ASSERT_FLOAT_EQ (cleanLevelValue(), 0.2f);
+
+    // A change that the file does not hold, marked; choosing the same entry keeps it.
+    processor.setParameterValue (3, 0.5f);
+    editor.presetTimerSteps();
+    ASSERT_EQ (combo.getText(), "One*");
+    combo.setSelectedItemIndex (0, juce::sendNotificationAsync);
+    GuiTest::pumpMessages (50);
+    EXPECT_FLOAT_EQ (cleanLevelValue(), 0.5f);
+
+    combo.setSelectedItemIndex (1, juce::sendNotificationAsync);
+    GuiTest::pumpUntil ([&] { return std::abs (cleanLevelValue() - 0.6f) < 1e-6f; });
+    EXPECT_FLOAT_EQ (cleanLevelValue(), 0.6f);
+    combo.setSelectedItemIndex (0, juce::sendNotificationAsync);
+    GuiTest::pumpUntil ([&] { return std::abs (cleanLevelValue() - 0.2f) < 1e-6f; });
+    EXPECT_FLOAT_EQ (cleanLevelValue(), 0.2f);
+}
+
+TEST_F (PresetBrowser, SteppingLoadsNeighboursAndOutsideLoadsNothing)
+{
+    const auto one = writePreset ("One.tbqxp", 0.2f);
+    const auto two = writePreset ("Two.tbqxp", 0.6f);
+    currentPath() = "One.tbqxp";
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+
+    list.nextButton->triggerClick();
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return currentPath() == two.getFullPathName(); }));
+    EXPECT_FLOAT_EQ (cleanLevelValue(), 0.6f);
+    EXPECT_FALSE (list.nextButton->isEnabled());
+
+    // Past the end: the selection is cleared and nothing loads.
+    list.nextButton->onClick();
+    GuiTest::pumpUntil ([&] { return list.presetCombo->getSelectedItemIndex() == -1; });
+    EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), -1);
+    EXPECT_EQ (currentPath(), two.getFullPathName());
+    EXPECT_TRUE (processor.presetCompareNeeded);
+
+    editor.presetTimerSteps();
+    EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), 1);
+
+    list.prevButton->triggerClick();
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return currentPath() == one.getFullPathName(); }));
+    EXPECT_FLOAT_EQ (cleanLevelValue(), 0.2f);
+}
+
+TEST_F (PresetBrowser, NewerPresetVersionAppliesValuesAndNamesTheFile)
+{
+    writePreset ("Future.tbqxp", 0.7f, "2.0");
+    Editor editor (processor);
+    editor.topPanel_->presetList->loadPresetAtIndex (0);
+
+    EXPECT_FLOAT_EQ (cleanLevelValue(), 0.7f);
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
+    EXPECT_EQ (openAlert()->getName(), "Future.tbqxp");
+    answer (*openAlert(), "OK");
+}
+
+TEST_F (PresetBrowser, UnreadableFilesChangeNoValueButBecomeThePath)
+{
+    const auto broken = folder.getChildFile ("Broken.tbqxp");
+    ASSERT_TRUE (broken.replaceWithText ("<tovrikPatch><unclosed"));
+    const auto foreign = folder.getChildFile ("Foreign.tbqxp");
+    ASSERT_TRUE (foreign.replaceWithText ("<tovrikPatch version=\"1.0\"><DeviceName>x</DeviceName>"
+                                          "<Properties deviceProductID=\"com.example.other\"/></tovrikPatch>"));
+    processor.setParameterValue (3, 0.4f);
+    Editor editor (processor);
+    auto& list = *editor.topPanel_->presetList;
+
+    for (const auto& file : { broken, foreign })
+    {
+        list.loadPresetAtIndex (list.presetFiles.indexOf (file));
+        EXPECT_FLOAT_EQ (cleanLevelValue(), 0.4f) << file.getFileName();
+        EXPECT_EQ (currentPath(), file.getFullPathName());
+        GuiTest::pumpMessages (20);
+        EXPECT_EQ (openAlert(), nullptr);
+    }
+}
+
+TEST_F (PresetBrowser, FourSizesAndSetCurrentAsDefault)
+{
+    Editor editor (processor);
+    auto& menu = *editor.topPanel_->presetMenu;
+
+    const std::pair<int, juce::Rectangle<int>> sizes[] { { 4, { 460, 375 } }, { 5, { 650, 530 } },
+                                                          { 6, { 919, 750 } }, { 7, { 1300, 1060 } } };
+
+    for (const auto& [id, size] : sizes)
+    {
+        menu.handlePresetMenuResult (id);
+        EXPECT_EQ (editor.getWidth(), size.getWidth()) << id;
+        EXPECT_EQ (editor.getHeight(), size.getHeight()) << id;
+    }
+
+    menu.handlePresetMenuResult (6);
+    menu.handlePresetMenuResult (8);
+    EXPECT_EQ (editor.defaultWidth_, 919);
+    EXPECT_EQ (editor.defaultHeight_, 750);
+    EXPECT_EQ (editor.settingsSaves, 1);
+}
+
+TEST_F (PresetBrowser, FolderAndWebGoThroughTheLaunchSeam)
+{
+    Editor editor (processor);
+    auto& menu = *editor.topPanel_->presetMenu;
+
+    menu.handlePresetMenuResult (3);
+    menu.handlePresetMenuResult (10);
+    menu.handlePresetMenuResult (0);
+
+    ASSERT_EQ (openedFiles.size(), 1);
+    EXPECT_EQ (openedFiles[0], ProductInfo::presetsFolder.getChildFile ("ZemplarBrosnaQX"));
+    EXPECT_EQ (openedUrls, juce::StringArray (ProductInfo::websiteUrl));
+}
+
+TEST_F (PresetBrowser, MissingManualShowsTheAlertAndOpensNothing)
+{
+    const auto manual = ProductInfo::userManualsFolder.getChildFile ("ZemplarBrosnaQX Manual.pdf");
+
+    if (manual.existsAsFile())
+        GTEST_SKIP() << "a manual is installed on this machine";
+
+    Editor editor (processor);
+    editor.topPanel_->presetMenu->handlePresetMenuResult (9);
+
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
+    EXPECT_EQ (openAlert()->getDescription(), "Zemplar Brosna QX. User Manual not found");
+    EXPECT_TRUE (openedFiles.isEmpty());
+    answer (*openAlert(), "OK");
+}
+
+TEST_F (PresetBrowser, SaveDialogCancelledWritesNothing)
+{
+    currentPath() = "Sunny Sky.tbqxp";
+    juce::String title, patterns;
+    Tovrik::SaveDialogSeam::replace ([&] (juce::FileChooser& chooser, Tovrik::SaveDialogSeam::Done done)
+                                     {
+                                         title = chooser.getResult().getFullPathName(); // no result before the dialog
+                                         done ({});
+                                     });
+    Editor editor (processor);
+    editor.topPanel_->presetMenu->handlePresetMenuResult (2);
+    GuiTest::pumpMessages (20);
+
+    EXPECT_EQ (title, "");
+    EXPECT_EQ (currentPath(), "Sunny Sky.tbqxp");
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, true).isEmpty());
+    EXPECT_NE (editor.topPanel_->presetMenu->fileChooser, nullptr);
+}
+
+TEST_F (PresetBrowser, SaveDialogAnsweredWritesAndShowsTheNewPreset)
+{
+    folder.deleteRecursively();
+    const auto target = folder.getChildFile ("Mine/New one.tbqxp");
+    Tovrik::SaveDialogSeam::replace ([&] (juce::FileChooser&, Tovrik::SaveDialogSeam::Done done)
+                                     {
+                                         // The folder is made before the dialog opens.
+                                         EXPECT_TRUE (folder.isDirectory());
+                                         target.getParentDirectory().createDirectory();
+                                         done (target);
+                                     });
+    Editor editor (processor);
+    processor.setParameterValue (6, 0.35f);
+    editor.topPanel_->presetMenu->handlePresetMenuResult (2);
+
+    ASSERT_TRUE (target.existsAsFile());
+    EXPECT_EQ (currentPath(), target.getFullPathName());
+    EXPECT_EQ (editor.topPanel_->presetList->presetCombo->getText(), "New one");
+    EXPECT_FALSE (processor.isPresetModified (DocumentReading::parseFile (target).get()));
+    EXPECT_TRUE (processor.presetCompareNeeded);
+}
+
+TEST_F (PresetBrowser, FailedSaveKeepsThePathAndSaysSo)
+{
+    writePreset ("Kept.tbqxp", 0.2f);
+    currentPath() = "Kept.tbqxp";
+    // A path whose parent is a regular file cannot be written, whoever runs the test.
+    const auto blocker = folder.getChildFile ("not a folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    const auto target = blocker.getChildFile ("Lost.tbqxp");
+
+    Tovrik::SaveDialogSeam::replace ([&] (juce::FileChooser&, Tovrik::SaveDialogSeam::Done done) { done (target); });
+    Editor editor (processor);
+    auto& combo = *editor.topPanel_->presetList->presetCombo;
+    const auto shown = combo.getText();
+    processor.presetCompareNeeded = false;
+
+    editor.topPanel_->presetMenu->handlePresetMenuResult (2);
+
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (currentPath(), "Kept.tbqxp");
+    EXPECT_EQ (combo.getText(), shown);
+    EXPECT_FALSE (processor.presetCompareNeeded);
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
+    EXPECT_TRUE (openAlert()->getDescription().contains (target.getFullPathName()));
+    answer (*openAlert(), "OK");
+}
+
+TEST_F (PresetBrowser, ListIsReadFromDiskWhenItOpens)
+{
+    writePreset ("Early.tbqxp", 0.2f);
+    Editor editor (processor);
+    GuiTest::OnDesktop desktop (editor);
+    auto& list = *editor.topPanel_->presetList;
+    ASSERT_EQ (list.presetFiles.size(), 1);
+
+    writePreset ("Late.tbqxp", 0.2f);
+    const auto where = TopStripTest::centreIn (editor, *list.presetCombo) - juce::Point<float> (100.0f, 0.0f);
+    desktop.pressMouseAt (where);
+
+    EXPECT_EQ (list.presetFiles.size(), 2);
+    EXPECT_EQ (list.presetCombo->getNumItems(), 2);
+    desktop.releaseMouseAt (where);
+
+    if (auto* modal = juce::Component::getCurrentlyModalComponent (0))
+        modal->exitModalState (0);
+
+    GuiTest::pumpMessages (20);
+}
+} // namespace

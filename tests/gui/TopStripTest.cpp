@@ -1,0 +1,361 @@
+#include "TopStripTestEditor.h"
+
+#include "SharedConstants.h"
+
+#include <vector>
+
+namespace
+{
+using TopStripTest::Editor;
+
+class TopStrip : public GuiTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        getPresetFolder (false).deleteRecursively();
+        getPresetFolder (false).createDirectory();
+    }
+
+    void TearDown() override { getPresetFolder (false).deleteRecursively(); }
+
+    void setRow (int row, float value, int program = 0)
+    {
+        for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+            processor.programs[program].values[row][i] = value;
+    }
+
+    ZemplarBrosnaQXAudioProcessor processor;
+};
+
+// Records every value the processor's parameters announce, in order.
+struct Announcements : juce::AudioProcessorParameter::Listener
+{
+    explicit Announcements (ZemplarBrosnaQXAudioProcessor& p) : processor (p)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~Announcements() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override { values.push_back ({ index, value }); }
+    void parameterGestureChanged (int, bool) override {}
+
+    std::vector<float> valuesOf (int index) const
+    {
+        std::vector<float> result;
+
+        for (const auto& [i, v] : values)
+            if (i == index)
+                result.push_back (v);
+
+        return result;
+    }
+
+    ZemplarBrosnaQXAudioProcessor& processor;
+    std::vector<std::pair<int, float>> values;
+};
+
+TEST_F (TopStrip, ChildrenLieAtTheirDesignRectanglesFromBackToFront)
+{
+    Editor editor (processor);
+    auto& top = *editor.topPanel_;
+
+    EXPECT_EQ (top.getName(), "TOP");
+    EXPECT_EQ (top.getBounds(), juce::Rectangle<int> (0, 0, 650, 30));
+
+    const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> expected {
+        { top.logoButton.get(), { 0, 0, 30, 30 } },
+        { top.presetMenu.get(), { 104, 4, 22, 22 } },
+        { top.presetList.get(), { 130, 0, 397, 30 } },
+        { top.page.get(), { 523, 0, 127, 30 } },
+        { top.gearButton.get(), { 620, 0, 30, 30 } },
+    };
+
+    ASSERT_EQ (top.getNumChildComponents(), (int) expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (top.getChildComponent ((int) i), expected[i].first) << "child " << i;
+        EXPECT_EQ (expected[i].first->getBounds(), expected[i].second) << "child " << i;
+        EXPECT_TRUE (expected[i].first->isVisible()) << "child " << i;
+    }
+
+    auto& page = *top.page;
+    EXPECT_EQ (top.getLocalArea (&page, page.buttons[0]->getBounds()), juce::Rectangle<int> (523, 0, 30, 30));
+    EXPECT_EQ (top.getLocalArea (&page, page.copyButton->getBounds()), juce::Rectangle<int> (553, 0, 12, 30));
+    EXPECT_EQ (top.getLocalArea (&page, page.buttons[1]->getBounds()), juce::Rectangle<int> (565, 0, 30, 30));
+    EXPECT_EQ (page.buttons[0]->getButtonText(), "A");
+    EXPECT_EQ (page.buttons[1]->getName(), "B");
+
+    auto& list = *top.presetList;
+    EXPECT_EQ (list.presetCombo->getBounds(), juce::Rectangle<int> (0, 3, 397, 24));
+    EXPECT_EQ (list.prevButton->getBounds(), juce::Rectangle<int> (367, 3, 12, 24));
+    EXPECT_EQ (list.nextButton->getBounds(), juce::Rectangle<int> (379, 3, 12, 24));
+    EXPECT_EQ (top.presetMenu->hamburgerButton->getBounds(), juce::Rectangle<int> (0, 0, 22, 22));
+}
+
+TEST_F (TopStrip, FillsBlackAndScalesWithTheEditor)
+{
+    Editor editor (processor);
+    editor.setSize (1300, 1060);
+
+    auto& top = *editor.topPanel_;
+    EXPECT_EQ (top.getBounds(), juce::Rectangle<int> (0, 0, 650, 30));
+    EXPECT_EQ (top.getBoundsInParent(), juce::Rectangle<int> (0, 0, 1300, 60));
+    EXPECT_EQ (editor.getLocalArea (top.logoButton.get(), top.logoButton->getLocalBounds()),
+               juce::Rectangle<int> (0, 0, 60, 60));
+
+    // Between the logo and the menu button nothing but the strip's own black shows.
+    const auto image = GuiTest::renderOn (editor, juce::Colours::red);
+    EXPECT_TRUE (GuiTest::near (GuiTest::pixel (image, 160, 30), Palette::black));
+    EXPECT_TRUE (GuiTest::near (GuiTest::pixel (image, 1299, 59), Palette::black));
+}
+
+TEST_F (TopStrip, HiddenGearIsStillLaidOut)
+{
+    Editor editor (processor, false);
+    EXPECT_FALSE (editor.topPanel_->gearButton->isVisible());
+    EXPECT_EQ (editor.topPanel_->gearButton->getBounds(), juce::Rectangle<int> (620, 0, 30, 30));
+}
+
+TEST_F (TopStrip, ButtonsStartFromTheActiveRow)
+{
+    processor.programs[0].activeChannel = 1;
+    Editor editor (processor);
+    auto& page = *editor.topPanel_->page;
+
+    EXPECT_FALSE (page.buttons[0]->getToggleState());
+    EXPECT_TRUE (page.buttons[1]->getToggleState());
+    EXPECT_TRUE (page.copyButton->getToggleState());
+}
+
+TEST_F (TopStrip, ClickOnBWhileAIsOnAppliesAThenB)
+{
+    processor.prepareToPlay (48000.0, 256);
+    setRow (0, 0.25f);
+    setRow (1, 0.75f);
+    processor.setCurrentProgram (0);
+
+    Editor editor (processor);
+    GuiTest::OnDesktop desktop (editor);
+    auto& page = *editor.topPanel_->page;
+    ASSERT_TRUE (page.buttons[0]->getToggleState());
+
+    processor.controlsNeedRefresh = false;
+    processor.presetCompareNeeded = false;
+    Announcements announcements (processor);
+    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *page.buttons[1]));
+
+    // Two full pushes: row A again (A's handler runs as A is turned off), then row B.
+    EXPECT_EQ (announcements.values.size(), 2u * (size_t) ZemplarBrosnaQXAudioProcessor::numParams);
+    EXPECT_EQ (announcements.valuesOf (3), (std::vector<float> { 0.25f, 0.75f }));
+
+    EXPECT_EQ (processor.programs[0].activeChannel.load(), 1);
+    EXPECT_FLOAT_EQ (processor.cleanLevel->get(), processor.cleanLevel->convertFrom0to1 (0.75f));
+    EXPECT_FALSE (page.buttons[0]->getToggleState());
+    EXPECT_TRUE (page.buttons[1]->getToggleState());
+    EXPECT_TRUE (page.copyButton->getToggleState());
+    EXPECT_TRUE (processor.controlsNeedRefresh);
+    EXPECT_TRUE (processor.presetCompareNeeded);
+    EXPECT_TRUE (processor.dspSynced);
+    EXPECT_FALSE (processor.isSuspended());
+
+    // The button that is already on applies its row again, once.
+    announcements.values.clear();
+    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *page.buttons[1]));
+    EXPECT_EQ (announcements.valuesOf (3), (std::vector<float> { 0.75f }));
+
+    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *page.buttons[0]));
+    EXPECT_EQ (processor.programs[0].activeChannel.load(), 0);
+    EXPECT_FALSE (page.copyButton->getToggleState());
+}
+
+TEST_F (TopStrip, RowSwitchShowsTheRowsPresetDirectly)
+{
+    for (auto name : { "First", "Second" })
+        ASSERT_TRUE (processor.buildStateXml (true).writeTo (getPresetFolder (false).getChildFile (juce::String (name) + ".tbqxp")));
+
+    processor.programs[0].presetPath[0] = "First.tbqxp";
+    processor.programs[0].presetPath[1] = "Second.tbqxp";
+    Editor editor (processor);
+    auto& combo = *editor.topPanel_->presetList->presetCombo;
+    EXPECT_EQ (combo.getText(), "First");
+
+    processor.programChanged = false;
+    editor.topPanel_->page->buttons[1]->triggerClick();
+    GuiTest::pumpUntil ([&] { return combo.getText() == "Second"; });
+
+    EXPECT_EQ (combo.getText(), "Second");
+    EXPECT_FALSE (processor.programChanged);
+}
+
+TEST_F (TopStrip, CopyArrowCopiesInTheDirectionTheButtonsShow)
+{
+    struct Case
+    {
+        int onButton; // -1: neither
+        int from, to;
+    };
+
+    for (const auto& c : { Case { 0, 0, 1 }, Case { 1, 1, 0 }, Case { -1, -1, -1 } })
+    {
+        setRow (0, 0.125f);
+        setRow (1, 0.875f);
+        processor.programs[0].presetPath[0] = "a.tbqxp";
+        processor.programs[0].presetPath[1] = "b.tbqxp";
+        processor.programs[0].activeChannel = 0;
+
+        Editor editor (processor);
+        auto& page = *editor.topPanel_->page;
+
+        if (c.onButton >= 0)
+            page.buttons[c.onButton]->setToggleState (true, juce::dontSendNotification);
+        else
+            page.buttons[0]->setToggleState (false, juce::dontSendNotification);
+
+        const float parameterBefore = processor.getParameters()[3]->getValue();
+        page.copyButton->onClick();
+
+        const auto& program = processor.programs[0];
+
+        for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+        {
+            const float a = c.from == 1 ? 0.875f : 0.125f;
+            const float b = c.from == 0 ? 0.125f : 0.875f;
+            EXPECT_FLOAT_EQ (program.values[0][i], a) << "case " << c.onButton << " value " << i;
+            EXPECT_FLOAT_EQ (program.values[1][i], b) << "case " << c.onButton << " value " << i;
+        }
+
+        EXPECT_EQ (program.presetPath[0], "a.tbqxp");
+        EXPECT_EQ (program.presetPath[1], "b.tbqxp");
+        EXPECT_EQ (program.activeChannel.load(), 0);
+        EXPECT_EQ (processor.getParameters()[3]->getValue(), parameterBefore);
+    }
+}
+
+TEST_F (TopStrip, GearTogglesTheFlagAndTheSettingsStrip)
+{
+    processor.settingsVisible = false;
+    Editor editor (processor);
+    GuiTest::OnDesktop desktop (editor);
+    auto& gear = *editor.topPanel_->gearButton;
+    ASSERT_FALSE (editor.settingsPanel_->isVisible());
+
+    for (bool expected : { true, false, true })
+    {
+        TopStripTest::click (desktop, TopStripTest::centreIn (editor, gear));
+        EXPECT_EQ (processor.settingsVisible.load(), expected);
+        EXPECT_EQ (editor.settingsPanel_->isVisible(), expected);
+        EXPECT_FALSE (gear.getToggleState());
+    }
+}
+
+TEST_F (TopStrip, LogoOpensTheAboutBoxWithTheOptionsCreditFlag)
+{
+    Editor editor (processor);
+    GuiTest::OnDesktop desktop (editor);
+    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *editor.topPanel_->logoButton));
+
+    EXPECT_EQ (editor.aboutLaunches, 1);
+    EXPECT_FALSE (editor.lastLibraryCredit);
+    EXPECT_FALSE (editor.topPanel_->logoButton->getToggleState());
+}
+
+TEST_F (TopStrip, HostProgramChangeMovesNameAndArrowButNotTheButtons)
+{
+    for (auto name : { "Alpha", "Beta" })
+        ASSERT_TRUE (processor.buildStateXml (true).writeTo (getPresetFolder (false).getChildFile (juce::String (name) + ".tbqxp")));
+
+    processor.programs[0].presetPath[0] = "Alpha.tbqxp";
+    processor.programs[1].activeChannel = 1;
+    processor.programs[1].presetPath[1] = "Beta.tbqxp";
+    setRow (0, 0.1f, 1);
+    setRow (1, 0.9f, 1);
+
+    Editor editor (processor);
+    auto& top = *editor.topPanel_;
+    EXPECT_EQ (top.presetList->presetCombo->getText(), "Alpha");
+
+    processor.setCurrentProgram (1);
+    ASSERT_TRUE (processor.programChanged);
+    editor.presetTimerSteps();
+
+    // Program 1's values differ from the file, so the name may carry the modified mark.
+    EXPECT_EQ (top.presetList->presetCombo->getText().trimCharactersAtEnd ("*"), "Beta");
+    EXPECT_TRUE (top.page->copyButton->getToggleState());
+    EXPECT_TRUE (top.page->buttons[0]->getToggleState());
+    EXPECT_FALSE (top.page->buttons[1]->getToggleState());
+    EXPECT_FALSE (processor.programChanged);
+
+    // The copy goes the way the buttons show: row A onto row B of the new program.
+    top.page->copyButton->onClick();
+    EXPECT_FLOAT_EQ (processor.programs[1].values[1][4], 0.1f);
+    EXPECT_FLOAT_EQ (processor.programs[1].values[0][4], 0.1f);
+}
+
+TEST_F (TopStrip, ButtonTextShowsToggleAndHover)
+{
+    Editor editor (processor);
+    auto& page = *editor.topPanel_->page;
+    page.buttons[0]->setToggleState (true, juce::dontSendNotification);
+
+    const auto brightest = [] (const juce::Image& image)
+    {
+        float best = 0.0f;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                best = juce::jmax (best, image.getPixelAt (x, y).getBrightness());
+
+        return best;
+    };
+
+    const auto on = GuiTest::renderOn (*page.buttons[0], juce::Colours::black);
+    const auto off = GuiTest::renderOn (*page.buttons[1], juce::Colours::black);
+    EXPECT_GT (brightest (on), 0.97f);
+    EXPECT_NEAR (brightest (off), Palette::grey.darker (0.5f).getBrightness(), 0.03f);
+
+    GuiTest::OnDesktop desktop (editor);
+    desktop.moveMouseTo (TopStripTest::centreIn (editor, *page.buttons[0]));
+    ASSERT_TRUE (page.buttons[0]->isMouseOver());
+    const auto hovered = GuiTest::renderOn (*page.buttons[0], juce::Colours::black);
+    EXPECT_NEAR (brightest (hovered), Palette::grey.getBrightness(), 0.03f);
+}
+
+TEST_F (TopStrip, CopyArrowPointsRightWhenOffAndLeftWhenOn)
+{
+    Editor editor (processor);
+    auto& arrow = *editor.topPanel_->page->copyButton;
+
+    const auto centreOfInk = [&]
+    {
+        const auto image = GuiTest::render (arrow);
+        double sum = 0, weight = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto a = image.getPixelAt (x, y).getFloatAlpha();
+                sum += a * x;
+                weight += a;
+            }
+
+        return weight > 0 ? sum / weight : -1.0;
+    };
+
+    arrow.setToggleState (false, juce::dontSendNotification);
+    const auto right = centreOfInk();
+    arrow.setToggleState (true, juce::dontSendNotification);
+    const auto left = centreOfInk();
+
+    ASSERT_GT (right, 0.0);
+    ASSERT_GT (left, 0.0);
+    EXPECT_NE (right, left);
+}
+} // namespace
