@@ -1,0 +1,37 @@
+#pragma once
+
+// Puts recording functions in place of the GUI's launch calls for the lifetime of the object,
+// so a test sees what would have been opened and nothing is launched.
+
+#include "LaunchSeam.h"
+
+#include <vector>
+
+namespace GuiTest
+{
+class LaunchRecorder
+{
+public:
+    LaunchRecorder()
+        : previousUrl (Tovrik::LaunchSeam::openUrl), previousFile (Tovrik::LaunchSeam::openFile)
+    {
+        Tovrik::LaunchSeam::openUrl = [this] (const juce::URL& url) { urls.push_back (url.toString (true)); return true; };
+        Tovrik::LaunchSeam::openFile = [this] (const juce::File& file) { files.push_back (file); return true; };
+    }
+
+    ~LaunchRecorder()
+    {
+        Tovrik::LaunchSeam::openUrl = previousUrl;
+        Tovrik::LaunchSeam::openFile = previousFile;
+    }
+
+    std::vector<juce::String> urls;
+    std::vector<juce::File> files;
+
+private:
+    std::function<bool (const juce::URL&)> previousUrl;
+    std::function<bool (const juce::File&)> previousFile;
+
+    JUCE_DECLARE_NON_COPYABLE (LaunchRecorder)
+};
+} // namespace GuiTest
