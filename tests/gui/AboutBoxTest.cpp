@@ -216,11 +216,9 @@ TEST_F (AboutBoxTest, ClosesAndDeletesItselfWhenDismissed)
                 clickContent (*window, rows[4].getCentre());
                 break;
             case Dismissal::focusLoss:
-                // Another window takes the keyboard focus.
-                if (window->hasKeyboardFocus (true))
-                    window->getPeer()->handleFocusLoss();
-                else
-                    window->focusLost (juce::Component::focusChangedByMouseClick);
+                // The box took the keyboard focus when it opened; now another window takes it.
+                ASSERT_TRUE (window->hasKeyboardFocus (true));
+                window->getPeer()->handleFocusLoss();
                 break;
             case Dismissal::modalEndedWithZero:
                 // What the editor does on every resize.
