@@ -16,7 +16,7 @@ const juce::File userManualsFolder = commonMakerFolder.getChildFile ("User Manua
 const juce::File presetsFolder = userMakerFolder.getChildFile ("Presets");
 
 const juce::String websiteUrl ("https://www.example.com/");
-const juce::String companyName (makerName + " Audio Example Ltd.");
+const juce::String companyName (makerName + " Audio Example Limited");
 const juce::String libraryCredit ("FFT routines by an example author, used under their licence.");
 
 const juce::StringArray formatCredits {

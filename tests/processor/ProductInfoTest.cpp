@@ -72,6 +72,9 @@ TEST (ProductInfo, AboutBoxTexts)
     EXPECT_TRUE (ProductInfo::companyName.contains (ProductInfo::makerName));
     EXPECT_TRUE (ProductInfo::trademarkLine.contains (ProductInfo::companyName));
     EXPECT_TRUE (ProductInfo::ownershipLine.contains (ProductInfo::companyName));
+    // The About box shows both lines as sentences: one full stop each, never two in a row.
+    EXPECT_FALSE (ProductInfo::trademarkLine.contains (".."));
+    EXPECT_FALSE (ProductInfo::ownershipLine.contains (".."));
     EXPECT_TRUE (ProductInfo::ownershipLine.contains (juce::String (juce::Time::getCurrentTime().getYear()))
                  || ProductInfo::ownershipLine.contains (juce::String (juce::Time::getCurrentTime().getYear() - 1)));
     EXPECT_FALSE (ProductInfo::libraryCredit.isEmpty());
