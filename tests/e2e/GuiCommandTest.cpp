@@ -72,3 +72,61 @@ TEST (GuiCommand, ArgumentErrorsExitWithUsageAndWriteNothing)
         EXPECT_FALSE (shot.exists());
     }
 }
+
+TEST (GuiCommand, WindowFollowsTheProjectScale)
+{
+    struct Case
+    {
+        const char* scale;
+        int width, height;
+    };
+
+    for (const auto& c : { Case { "1.5", 975, 795 }, Case { "0.3", 650, 530 }, Case { "2.5", 1300, 1060 } })
+    {
+        SCOPED_TRACE (c.scale);
+        const auto shot = scratchFolder().getNonexistentChildFile ("scaled", ".png");
+        const auto result = runHostOnDisplay ({ "gui", pluginPath(), "--scale", c.scale,
+                                                "--screenshot", shot.getFullPathName().toStdString() });
+
+        ASSERT_EQ (0, result.exitCode) << result.err;
+        const auto image = loadPng (shot);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (c.width, image.getWidth());
+        EXPECT_EQ (c.height, image.getHeight());
+        shot.deleteFile();
+    }
+}
+
+TEST (GuiCommand, ChannelSetByTheHostLightsItsLed)
+{
+    // The LEDs' centres at scale 1: their design rectangles halved.
+    const juce::Point<int> cleanLed { 119, 244 }, driveLed { 376, 244 };
+
+    const auto shoot = [] (const char* channel)
+    {
+        const auto shot = scratchFolder().getNonexistentChildFile ("channel", ".png");
+        const auto result = runHostOnDisplay ({ "gui", pluginPath(), "--set", std::string ("ZBQX_000100=") + channel,
+                                                "--screenshot", shot.getFullPathName().toStdString() });
+        EXPECT_EQ (0, result.exitCode) << result.err;
+        auto image = loadPng (shot);
+        shot.deleteFile();
+        return image;
+    };
+
+    const auto clean = shoot ("0");
+    const auto drive = shoot ("1");
+    ASSERT_TRUE (clean.isValid() && drive.isValid());
+
+    const auto brightness = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y).getBrightness(); };
+
+    EXPECT_GT (brightness (clean, cleanLed), brightness (clean, driveLed) + 0.3f);
+    EXPECT_GT (brightness (drive, driveLed), brightness (drive, cleanLed) + 0.3f);
+    EXPECT_GT (brightness (clean, cleanLed), brightness (drive, cleanLed) + 0.3f);
+    EXPECT_GT (brightness (drive, driveLed), brightness (clean, driveLed) + 0.3f);
+
+    // Lit Clean is green, lit Drive amber.
+    const auto litClean = clean.getPixelAt (cleanLed.x, cleanLed.y);
+    const auto litDrive = drive.getPixelAt (driveLed.x, driveLed.y);
+    EXPECT_GT (litClean.getGreen(), litClean.getRed());
+    EXPECT_GT (litDrive.getRed(), litDrive.getBlue());
+}
