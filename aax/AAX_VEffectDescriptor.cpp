@@ -1,6 +1,7 @@
 #include "AAX_VEffectDescriptor.h"
 
 #include "ACFQuery.h"
+#include "AAX_CEffectGUIOnGUIThread.h"
 #include "AAX_Errors.h"
 #include "AAX_IACFEffectDescriptor.h"
 #include "AAX_UIDs.h"
@@ -94,6 +95,13 @@ AAX_Result AAX_VEffectDescriptor::AddProcPtr (void* inProcPtr, AAX_CSelector inP
 {
     if (mIACFEffectDescriptor == nullptr)
         return AAX_ERROR_NULL_OBJECT;
+
+    // The host gets a GUI object whose calls all run on the GUI thread.
+    if (inProcID == kAAX_ProcPtrID_Create_EffectGUI && inProcPtr != nullptr)
+    {
+        AAX_CEffectGUIOnGUIThread::SetPluginCreateProc (reinterpret_cast<AAX_CEffectGUIOnGUIThread::CreateProc> (inProcPtr));
+        inProcPtr = reinterpret_cast<void*> (&AAX_CEffectGUIOnGUIThread::Create);
+    }
 
     return mIACFEffectDescriptor->AddProcPtr (inProcPtr, inProcID);
 }

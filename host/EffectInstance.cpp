@@ -123,6 +123,7 @@ bool EffectInstance::initialise (const EffectRecord& effect, const ComponentReco
 
     hostContext = new HostInstanceContext (*controller, *transport, *automation, factory);
     hostContext->AddRef();
+    hostContext->setEffect (effectParameters);
 
     if (! buildContext (component, error))
         return false;
@@ -234,6 +235,9 @@ bool EffectInstance::buildContext (const ComponentRecord& component, std::string
 
 EffectInstance::~EffectInstance()
 {
+    if (hostContext != nullptr)
+        hostContext->setEffect (nullptr);
+
     if (effectParameters != nullptr)
     {
         if (initialised)
@@ -478,4 +482,9 @@ AAX_Result EffectInstance::compareChunk (const ChunkData& chunk, bool& equal) co
 bool EffectInstance::isRegisteredWithHost (const std::string& id) const
 {
     return automation->isRegistered (id);
+}
+
+AAX_Result EffectInstance::initialiseGui (AAX_IACFEffectGUI& gui)
+{
+    return gui.Initialize (hostContext);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AAX_IACFEffectGUI.h"
 #include "AAX_IACFEffectParameters.h"
 #include "PluginDescription.h"
 
@@ -75,6 +76,10 @@ public:
     bool saveChunks (std::vector<ChunkData>& chunks, std::string& error) const;
     AAX_Result restoreChunk (const ChunkData& chunk);
     AAX_Result compareChunk (const ChunkData& chunk, bool& equal) const;
+
+    // Initialises a GUI object of this effect with the instance's host context, through which
+    // it reaches the effect, the controller and the transport.
+    AAX_Result initialiseGui (AAX_IACFEffectGUI& gui);
 
     // Whether the automation delegate knows the parameter (it registered itself with the host).
     bool isRegisteredWithHost (const std::string& id) const;

@@ -1,6 +1,7 @@
 #include "HostCommand.h"
 
 #include "DescriptionJson.h"
+#include "GuiCommand.h"
 #include "PluginHost.h"
 #include "StateFile.h"
 #include "WavFile.h"
@@ -33,7 +34,8 @@ constexpr double maxRate = 768000.0;
 const char* const usage =
     "usage: zbqx-host describe PLUGIN\n"
     "       zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
-    "                        [--set ID=normalised]... [--state-in F] [--state-out F]";
+    "                        [--set ID=normalised]... [--state-in F] [--state-out F]\n"
+    "       zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--screenshot F.png]";
 
 struct RenderOptions
 {
@@ -437,5 +439,8 @@ int HostCommand::run (const std::vector<std::string>& args, std::ostream& out, s
     if (args[0] == "render")
         return render (args, out, err);
 
-    return fail (err, "unknown command " + args[0] + " (describe or render)", exitUsage);
+    if (args[0] == "gui")
+        return GuiCommand::run (args, out, err);
+
+    return fail (err, "unknown command " + args[0] + " (describe, render or gui)", exitUsage);
 }

@@ -44,5 +44,10 @@ ACFRESULT HostInstanceContext::QueryInterface (const acfIID& iid, void** out)
     if (iid == IID_IACFComponentFactory)
         return factory.QueryInterface (iid, out);
 
+    if (effect != nullptr
+        && (iid == IID_IAAXEffectParametersV1 || iid == IID_IAAXEffectParametersV2
+            || iid == IID_IAAXEffectParametersV3 || iid == IID_IAAXEffectParametersV4))
+        return effect->QueryInterface (iid, out);
+
     return refuse (out);
 }

@@ -5,6 +5,8 @@
 
 #include "PluginMessageThread.h"
 
+#include "AAX_CGUIThread.h"
+
 #include <memory>
 #include <mutex>
 
@@ -27,6 +29,37 @@ private:
 };
 
 MessageThreadHolder* MessageThreadHolder::instance = nullptr;
+
+// Carries a host call into the GUI object over to the message thread and waits for it.
+void runOnMessageThread (void (*call) (void*), void* context)
+{
+    PluginMessageThread::ensureRunning();
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    if (messageManager->isThisTheMessageThread())
+    {
+        call (context);
+        return;
+    }
+
+    struct Job
+    {
+        void (*call) (void*);
+        void* context;
+    } job { call, context };
+
+    messageManager->callFunctionOnMessageThread (
+        [] (void* j) -> void*
+        {
+            auto* pending = static_cast<Job*> (j);
+            pending->call (pending->context);
+            return nullptr;
+        },
+        &job);
+}
+
+// Installed when the library loads, before a host can create a GUI object.
+const bool guiRunnerInstalled = (AAX_CGUIThread::SetRunner (&runOnMessageThread), true);
 
 MessageThreadHolder::~MessageThreadHolder()
 {

@@ -204,9 +204,8 @@ bool ZemplarBrosnaQXAudioProcessor::acceptsMidi() const { return false; }
 bool ZemplarBrosnaQXAudioProcessor::producesMidi() const { return false; }
 bool ZemplarBrosnaQXAudioProcessor::isMidiEffect() const { return false; }
 
-// The editor does not exist yet in this build.
-bool ZemplarBrosnaQXAudioProcessor::hasEditor() const { return false; }
-juce::AudioProcessorEditor* ZemplarBrosnaQXAudioProcessor::createEditor() { return nullptr; }
+// createEditor is defined with the editor, in the GUI library.
+bool ZemplarBrosnaQXAudioProcessor::hasEditor() const { return true; }
 
 //==============================================================================
 int ZemplarBrosnaQXAudioProcessor::getNumPrograms() { return numPrograms; }

@@ -147,14 +147,14 @@ LoadedEffect::~LoadedEffect()
     host.unload();
 }
 
-CommandResult runHost (const std::vector<std::string>& args)
+namespace
+{
+CommandResult runCommand (std::string command, const std::vector<std::string>& args)
 {
     EXPECT_TRUE (homeReady);
     auto folder = scratchFolder();
     auto outFile = folder.getNonexistentChildFile ("stdout", ".txt");
     auto errFile = folder.getNonexistentChildFile ("stderr", ".txt");
-
-    std::string command = quoted (hostPath());
 
     for (const auto& a : args)
         command += " " + quoted (a);
@@ -170,6 +170,17 @@ CommandResult runHost (const std::vector<std::string>& args)
     outFile.deleteFile();
     errFile.deleteFile();
     return result;
+}
+}
+
+CommandResult runHost (const std::vector<std::string>& args)
+{
+    return runCommand (quoted (hostPath()), args);
+}
+
+CommandResult runHostOnDisplay (const std::vector<std::string>& args)
+{
+    return runCommand ("xvfb-run -a -s '-screen 0 1600x1200x24' " + quoted (hostPath()), args);
 }
 
 std::map<std::string, double> controlsValues (const ChunkData& chunk)

@@ -48,6 +48,9 @@ struct CommandResult
 
 CommandResult runHost (const std::vector<std::string>& args);
 
+// The same on a virtual X display of its own (for the gui command).
+CommandResult runHostOnDisplay (const std::vector<std::string>& args);
+
 // The chunk of an instance's saved state with this identifier; fails the test when absent.
 ChunkData chunkWithId (const std::vector<ChunkData>& chunks, AAX_CTypeID id);
 

@@ -161,7 +161,8 @@ TEST (LibraryEntryPoints, GuiObjectCountsAsALiveObjectAndAnswersOnlyItsOwnInterf
 
         auto* gui = host.createGuiObject (error);
         ASSERT_NE (gui, nullptr) << error;
-        EXPECT_EQ (host.canUnloadNow(), 2);
+        // The host holds the message-thread wrapper, which holds the plug-in's own GUI object.
+        EXPECT_EQ (host.canUnloadNow(), 3);
 
         void* other = &error;
         EXPECT_EQ (gui->QueryInterface (IID_IAAXEffectParametersV4, &other), (ACFRESULT) 0x80000004u);

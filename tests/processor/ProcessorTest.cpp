@@ -138,8 +138,7 @@ TEST (Processor, FixedAnswersOfTheFramework)
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
-    EXPECT_FALSE (p.hasEditor());
-    EXPECT_EQ (p.createEditor(), nullptr);
+    EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getTotalNumInputChannels(), 2);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     EXPECT_FALSE (p.supportsDoublePrecisionProcessing());

@@ -1,0 +1,272 @@
+#include "ZemplarBrosnaQXAudioProcessorEditor.h"
+
+#include "Artwork.h"
+#include "ProductInfo.h"
+#include "SharedConstants.h"
+
+namespace
+{
+constexpr int designWidth = 650;
+constexpr int designHeight = 530;
+constexpr int knobFrames = 101;
+constexpr int ledFrames = 2;
+
+juce::Image decode (const Artwork::Data& png)
+{
+    return juce::ImageFileFormat::loadFrom (png.data, png.size);
+}
+
+juce::File settingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Tovrik")
+        .getChildFile ("Settings")
+        .getChildFile ("ZemplarBrosnaQX.setting");
+}
+
+// Ends whatever modal state is open (an About box, an alert, a popup menu) as if answered with 0.
+void dismissModalComponent()
+{
+    if (auto* modal = juce::Component::getCurrentlyModalComponent (0))
+        modal->exitModalState (0);
+}
+} // namespace
+
+juce::Font ZemplarBrosnaQXAudioProcessorEditor::PopupDisplayFont2xLaf::getSliderPopupFont (juce::Slider&)
+{
+    juce::Font font (Fonts::openSansSemiBold);
+    font.setHeight (28.0f);
+    font.setExtraKerningFactor (0.05f);
+    return font;
+}
+
+ZemplarBrosnaQXAudioProcessorEditor::ZemplarBrosnaQXAudioProcessorEditor (ZemplarBrosnaQXAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processor_ (p)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel_);
+    setLookAndFeel (&lookAndFeel_);
+    lookAndFeel_.greyResizerGrip = false;
+
+    defaultWidth_ = designWidth;
+    defaultHeight_ = designHeight;
+    loadEditorSettings();
+    copyFactoryPresets();
+
+    effectContainer_ = std::make_unique<EffectContainer> (decode (Artwork::background()));
+    addAndMakeVisible (*effectContainer_);
+
+    onSwitch_ = std::make_unique<Tovrik4StateButton3PDT> ("onSwitch_");
+    effectContainer_->addAndMakeVisible (*onSwitch_);
+    onSwitch_->setFilmstrip (decode (Artwork::onOffSwitch()));
+    onSwitch_->setToggleState (processor_.onBypass->get(), juce::dontSendNotification);
+    onSwitch_->onClick = [this] { *processor_.onBypass = onSwitch_->getToggleState(); };
+
+    channelTypeSwitch_ = std::make_unique<Tovrik4StateButton3PDT> ("channelTypeSwitch_");
+    effectContainer_->addAndMakeVisible (*channelTypeSwitch_);
+    channelTypeSwitch_->setFilmstrip (decode (Artwork::channelSwitch()));
+    channelTypeSwitch_->setToggleState (channelIndex() != 0, juce::dontSendNotification);
+    channelTypeSwitch_->onClick = [this] { *processor_.channelType = channelTypeSwitch_->getToggleState() ? 1 : 0; };
+
+    // One decoded strip serves all five knobs.
+    const auto knobImage = decode (Artwork::knob());
+    addKnob (cleanLevelKnob_, "cleanLevelKnob_", knobImage, *processor_.cleanLevel);
+    addKnob (driveGainKnob_, "driveGainKnob_", knobImage, *processor_.driveGain);
+    addKnob (driveLowKnob_, "driveLowKnob_", knobImage, *processor_.driveLow);
+    addKnob (driveHighKnob_, "driveHighKnob_", knobImage, *processor_.driveHigh);
+    addKnob (driveLevelKnob_, "driveLevelKnob_", knobImage, *processor_.driveLevel);
+
+    addLed (cleanLed_, "cleanLed_", decode (Artwork::cleanLed()));
+    addLed (driveLed_, "driveLed_", decode (Artwork::driveLed()));
+
+    processor_.controlsNeedRefresh = true;
+    processor_.programChanged = true;
+    processor_.presetCompareNeeded = true;
+
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    firstResize_ = true;
+    const float scale = processor_.guiScale;
+
+    if (scale >= 0.5f)
+        setSize ((int) ((float) defaultWidth_ * scale), (int) ((float) defaultHeight_ * scale));
+    else
+        setSize (defaultWidth_, defaultHeight_);
+
+    // Brings a first size outside the limits inside them.
+    setResizeLimits (460, 375, 1300, 1060);
+
+    timerCallback();
+    startTimerHz (24);
+}
+
+ZemplarBrosnaQXAudioProcessorEditor::~ZemplarBrosnaQXAudioProcessorEditor()
+{
+    saveEditorSettings();
+    stopTimer();
+    setLookAndFeel (nullptr);
+    // An open About box refers to this editor.
+    dismissModalComponent();
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::addKnob (std::unique_ptr<TovrikKnob10>& knob, const juce::String& name,
+                                                   const juce::Image& filmstrip, juce::AudioParameterFloat& parameter)
+{
+    knob = std::make_unique<TovrikKnob10> (name);
+    effectContainer_->addAndMakeVisible (*knob);
+    knob->setFilmstrip (filmstrip, knobFrames);
+    knob->setValue (parameter.get(), juce::dontSendNotification);
+    knob->setDoubleClickReturnValue (true, 0.5, juce::ModifierKeys::altModifier);
+    knob->setLookAndFeel (&popupDisplayFont2xLaf_);
+    knob->setPopupDisplayEnabled (true, true, effectContainer_.get(), 2000);
+    knob->onValueChange = [&parameter, k = knob.get()] { parameter = (float) k->getValue(); };
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::addLed (std::unique_ptr<TovrikImage>& led, const juce::String& name,
+                                                  const juce::Image& filmstrip)
+{
+    led = std::make_unique<TovrikImage> (name);
+    effectContainer_->addAndMakeVisible (*led);
+    led->setFilmstrip (filmstrip, ledFrames);
+}
+
+int ZemplarBrosnaQXAudioProcessorEditor::channelIndex() const
+{
+    return processor_.channelType->getIndex();
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::resized()
+{
+    // The image layer keeps its design layout; later resizes only change its transform.
+    if (firstResize_)
+    {
+        effectContainer_->setBounds (0, 0, 1300, 1060);
+        onSwitch_->setBounds (913, 624, 156, 224);
+        channelTypeSwitch_->setBounds (232, 704, 144, 144);
+        cleanLed_->setBounds (210, 460, 56, 56);
+        driveLed_->setBounds (725, 460, 56, 56);
+        cleanLevelKnob_->setBounds (138, 243, 200, 200);
+        driveGainKnob_->setBounds (344, 243, 200, 200);
+        driveLowKnob_->setBounds (550, 243, 200, 200);
+        driveHighKnob_->setBounds (756, 243, 200, 200);
+        driveLevelKnob_->setBounds (963, 243, 200, 200);
+        firstResize_ = false;
+    }
+
+    const float scale = (float) getWidth() / 650.0f;
+    processor_.guiScale = scale;
+    effectContainer_->setTransform (juce::AffineTransform::scale (0.5f * scale));
+
+    dismissModalComponent();
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::timerCallback()
+{
+    const int channel = channelIndex();
+    cleanLed_->setFrameFromValue (channel);
+    driveLed_->setFrameFromValue (channel == 0 ? 1 : 0);
+
+    if (processor_.controlsNeedRefresh)
+    {
+        onSwitch_->setToggleState (processor_.onBypass->get(), juce::dontSendNotification);
+        channelTypeSwitch_->setToggleState (channel != 0, juce::dontSendNotification);
+        cleanLevelKnob_->setValue (processor_.cleanLevel->get(), juce::dontSendNotification);
+        driveGainKnob_->setValue (processor_.driveGain->get(), juce::dontSendNotification);
+        driveLowKnob_->setValue (processor_.driveLow->get(), juce::dontSendNotification);
+        driveHighKnob_->setValue (processor_.driveHigh->get(), juce::dontSendNotification);
+        driveLevelKnob_->setValue (processor_.driveLevel->get(), juce::dontSendNotification);
+        processor_.controlsNeedRefresh = false;
+    }
+
+    if (processor_.programChanged)
+        processor_.programChanged = false;
+
+    if (processor_.presetCompareNeeded)
+        processor_.presetCompareNeeded = false;
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::actionListenerCallback (const juce::String&)
+{
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::loadEditorSettings()
+{
+    v100Copied_ = false;
+    const auto file = settingsFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    // Any root tag is accepted; a missing child leaves its values as they are.
+    const auto root = juce::XmlDocument (file).getDocumentElement();
+
+    if (root == nullptr)
+        return;
+
+    if (auto* plugin = root->getChildByName ("PluginProperties"))
+    {
+        defaultWidth_ = plugin->getIntAttribute ("defaultWidth", designWidth);
+        defaultHeight_ = plugin->getIntAttribute ("defaultHeight", designHeight);
+    }
+
+    if (auto* presets = root->getChildByName ("PresetProperties"))
+        v100Copied_ = presets->getBoolAttribute ("v100Copied", false);
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::saveEditorSettings()
+{
+    const auto file = settingsFile();
+    (void) file.create();
+
+    juce::XmlElement root ("tovrikPluginProperty");
+    auto* plugin = root.createNewChildElement ("PluginProperties");
+    plugin->setAttribute ("defaultWidth", defaultWidth_);
+    plugin->setAttribute ("defaultHeight", defaultHeight_);
+    root.createNewChildElement ("PresetProperties")->setAttribute ("v100Copied", v100Copied_ ? "true" : "false");
+
+    (void) root.writeTo (file);
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::copyFactoryPresets()
+{
+    const auto factoryFolder = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+                                   .getChildFile ("Tovrik")
+                                   .getChildFile ("Default Presets")
+                                   .getChildFile ("ZemplarBrosnaQX");
+    v100Copied_ = copyFactoryPresetFolders (factoryFolder, getPresetFolder (true), v100Copied_);
+}
+
+bool ZemplarBrosnaQXAudioProcessorEditor::copyFactoryPresetFolders (const juce::File& factoryFolder,
+                                                                    const juce::File& userPresetFolder,
+                                                                    bool alreadyCopied)
+{
+    if (alreadyCopied)
+        return true;
+
+    bool copied = false;
+    const auto versionFolder = factoryFolder.getChildFile ("Ver.1.0.0");
+
+    if (versionFolder.isDirectory())
+        copied = versionFolder.copyDirectoryTo (userPresetFolder);
+
+    // The common set only fills a user folder that does not exist yet, and is never marked.
+    if (! copied && ! userPresetFolder.isDirectory())
+    {
+        const auto allFolder = factoryFolder.getChildFile ("All");
+
+        if (allFolder.isDirectory())
+            (void) allFolder.copyDirectoryTo (userPresetFolder);
+    }
+
+    return copied;
+}
+
+juce::AudioProcessorEditor* ZemplarBrosnaQXAudioProcessor::createEditor()
+{
+    return new ZemplarBrosnaQXAudioProcessorEditor (*this);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "EffectContainer.h"
+#include "Tovrik4StateButton3PDT.h"
+#include "TovrikImage.h"
+#include "TovrikKnob10.h"
+#include "TovrikLookAndFeel.h"
+#include "ZemplarBrosnaQXAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The plug-in's window: the amp's image layer laid out in its 1300 x 1060 design and shown at
+// half the window's scale, kept in line with the parameters by a 24 Hz timer.
+class ZemplarBrosnaQXAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                            public juce::Timer,
+                                            public juce::ActionListener
+{
+public:
+    // The amp knobs' value popups live in the half-scale image layer, so their text is drawn
+    // twice as high as elsewhere.
+    class PopupDisplayFont2xLaf : public Tovrik::LookAndFeel
+    {
+    public:
+        juce::Font getSliderPopupFont (juce::Slider&) override;
+    };
+
+    explicit ZemplarBrosnaQXAudioProcessorEditor (ZemplarBrosnaQXAudioProcessor&);
+    ~ZemplarBrosnaQXAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    void loadEditorSettings();
+    void saveEditorSettings();
+    void copyFactoryPresets();
+
+    // The factory copy between the given folders; answers the new "copied" mark.
+    static bool copyFactoryPresetFolders (const juce::File& factoryFolder, const juce::File& userPresetFolder,
+                                          bool alreadyCopied);
+
+private:
+    Tovrik::LookAndFeel lookAndFeel_;
+    PopupDisplayFont2xLaf popupDisplayFont2xLaf_;
+    ZemplarBrosnaQXAudioProcessor& processor_;
+
+public:
+    bool v100Copied_ = false;
+    int defaultWidth_ = 650;
+    int defaultHeight_ = 530;
+
+private:
+    bool firstResize_ = false;
+
+    std::unique_ptr<EffectContainer> effectContainer_;
+    std::unique_ptr<Tovrik4StateButton3PDT> onSwitch_;
+    std::unique_ptr<Tovrik4StateButton3PDT> channelTypeSwitch_;
+    std::unique_ptr<TovrikKnob10> cleanLevelKnob_;
+    std::unique_ptr<TovrikKnob10> driveGainKnob_;
+    std::unique_ptr<TovrikKnob10> driveLowKnob_;
+    std::unique_ptr<TovrikKnob10> driveHighKnob_;
+    std::unique_ptr<TovrikKnob10> driveLevelKnob_;
+    std::unique_ptr<TovrikImage> cleanLed_;
+    std::unique_ptr<TovrikImage> driveLed_;
+
+    void addKnob (std::unique_ptr<TovrikKnob10>& knob, const juce::String& name, const juce::Image& filmstrip,
+                  juce::AudioParameterFloat& parameter);
+    void addLed (std::unique_ptr<TovrikImage>& led, const juce::String& name, const juce::Image& filmstrip);
+    int channelIndex() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZemplarBrosnaQXAudioProcessorEditor)
+};

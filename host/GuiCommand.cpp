@@ -1,0 +1,305 @@
+#include "GuiCommand.h"
+
+#include "HostViewContainer.h"
+#include "HostWindow.h"
+#include "PluginHost.h"
+#include "StateFile.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+// The view's timer runs at 24 Hz: by then it has ticked several times and painted.
+constexpr int settleMilliseconds = 800;
+
+std::atomic<bool> interrupted { false };
+
+struct GuiOptions
+{
+    std::string plugin, stateIn, screenshot;
+    double scale = 0.0; // 0: as the state has it
+    std::vector<std::pair<std::string, double>> sets;
+};
+
+int fail (std::ostream& err, const std::string& message, int code = exitFailure)
+{
+    err << "zbqx-host: error: " << message << std::endl;
+    return code;
+}
+
+bool parseNumber (const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+
+    char* end = nullptr;
+    value = std::strtod (text.c_str(), &end);
+    return end != nullptr && *end == 0 && std::isfinite (value);
+}
+
+bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::string& error)
+{
+    if (args.size() < 2)
+    {
+        error = "gui needs a plug-in path";
+        return false;
+    }
+
+    options.plugin = args[1];
+
+    for (size_t i = 2; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+
+        if (i + 1 >= args.size())
+        {
+            error = "option " + option + " needs a value";
+            return false;
+        }
+
+        const auto& value = args[++i];
+        double number = 0.0;
+
+        if (option == "--state-in")
+            options.stateIn = value;
+        else if (option == "--screenshot")
+            options.screenshot = value;
+        else if (option == "--scale")
+        {
+            if (! parseNumber (value, number) || number <= 0.0 || number > 10.0)
+            {
+                error = "--scale needs a number above 0 and up to 10, not " + value;
+                return false;
+            }
+
+            options.scale = number;
+        }
+        else if (option == "--set")
+        {
+            const auto equals = value.find ('=');
+
+            if (equals == std::string::npos || equals == 0)
+            {
+                error = "--set needs ID=value, not " + value;
+                return false;
+            }
+
+            const auto id = value.substr (0, equals);
+
+            if (! parseNumber (value.substr (equals + 1), number) || number < 0.0 || number > 1.0)
+            {
+                error = "value for " + id + " must be a number from 0 to 1, not " + value.substr (equals + 1);
+                return false;
+            }
+
+            options.sets.emplace_back (id, number);
+        }
+        else
+        {
+            error = "unknown option " + option;
+            return false;
+        }
+    }
+
+    return true;
+}
+
+// A project saved with the window at another size: the framework's chunk carries the view
+// scale in the effect's own document, which this host rewrites before restoring it.
+bool withViewScale (std::vector<ChunkData>& chunks, double scale, std::string& error)
+{
+    constexpr AAX_CTypeID frameworkChunk = ('j' << 24) | ('u' << 16) | ('c' << 8) | 'e';
+
+    for (auto& chunk : chunks)
+    {
+        if (chunk.id != frameworkChunk)
+            continue;
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.data.data(), (int) chunk.data.size());
+
+        if (xml == nullptr)
+            break;
+
+        if (auto* scaleElement = xml->getChildByAttribute ("id", "SCALE"))
+        {
+            scaleElement->setAttribute ("value", scale);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+            chunk.data.assign (static_cast<const char*> (block.getData()),
+                               static_cast<const char*> (block.getData()) + block.getSize());
+            return true;
+        }
+    }
+
+    error = "the effect's state holds no view scale";
+    return false;
+}
+
+// The host's audio thread: silence through the instance at the pace of real time.
+class SilenceThread
+{
+public:
+    explicit SilenceThread (EffectInstance& instance)
+        : thread ([this, &instance] { run (instance); })
+    {
+    }
+
+    ~SilenceThread()
+    {
+        stop.store (true);
+        thread.join();
+    }
+
+private:
+    void run (EffectInstance& instance)
+    {
+        std::vector<float> silence ((size_t) blockSize * 2, 0.0f), output ((size_t) blockSize * 2, 0.0f);
+        const float* in[] = { silence.data(), silence.data() + blockSize };
+        float* out[] = { output.data(), output.data() + blockSize };
+        const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
+        auto next = std::chrono::steady_clock::now();
+
+        while (! stop.load())
+        {
+            instance.process (in, out, blockSize);
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+}
+
+int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    GuiOptions options;
+    std::string error;
+
+    if (! parseGui (args, options, error))
+        return fail (err, error, exitUsage);
+
+    juce::String juceError;
+    std::vector<ChunkData> state;
+
+    if (! options.stateIn.empty()
+        && ! StateFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (options.stateIn), state, juceError))
+        return fail (err, juceError.toStdString());
+
+    const auto screenshotFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.screenshot);
+
+    HostWindow::prepareProcess();
+    PluginHost host;
+
+    if (! host.load (options.plugin, error))
+        return fail (err, error);
+
+    auto instance = host.createInstance (sampleRate, 2, error);
+
+    if (instance == nullptr)
+        return fail (err, error);
+
+    if (options.scale > 0.0)
+    {
+        if (state.empty() && ! instance->saveChunks (state, error))
+            return fail (err, error);
+
+        if (! withViewScale (state, options.scale, error))
+            return fail (err, error);
+    }
+
+    for (const auto& chunk : state)
+        if (const auto result = instance->restoreChunk (chunk); result != 0)
+            return fail (err, "the effect rejected a chunk of the state: " + std::to_string (result));
+
+    for (const auto& [id, value] : options.sets)
+    {
+        if (! instance->hasParameter (id))
+            return fail (err, "unknown parameter ID " + id);
+
+        if (const auto result = instance->setParameter (id, value); result != 0)
+            return fail (err, "the effect refused " + id + ": " + std::to_string (result));
+    }
+
+    HostWindow window;
+
+    if (! window.open ("Zemplar Brosna QX", 650, 530, error))
+        return fail (err, error);
+
+    int status = 0;
+
+    {
+        SilenceThread audio (*instance);
+        auto* gui = host.createGuiObject (error);
+
+        if (gui == nullptr)
+            return fail (err, error);
+
+        auto* container = new HostViewContainer (window.nativeHandle(),
+                                                 [&window] (int w, int h) { window.requestSize (w, h); });
+        container->AddRef();
+
+        if (const auto result = instance->initialiseGui (*gui); result != 0)
+            status = fail (err, "the GUI object's Initialize failed with " + std::to_string (result));
+        else if (const auto attached = gui->SetViewContainer (container); attached != 0)
+            status = fail (err, "the GUI object refused the view container: " + std::to_string (attached));
+        else
+        {
+            AAX_Point size { 0.0f, 0.0f };
+
+            if (gui->GetViewSize (&size) == 0 && size.horz > 0 && size.vert > 0)
+                window.requestSize ((int) std::lround (size.horz), (int) std::lround (size.vert));
+
+            if (! options.screenshot.empty())
+            {
+                window.pump (settleMilliseconds);
+                const auto image = window.capture();
+                juce::TemporaryFile temp (screenshotFile);
+                bool written = false;
+
+                if (image.isValid())
+                {
+                    juce::FileOutputStream stream (temp.getFile());
+                    written = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+                }
+
+                if (written && temp.overwriteTargetFileWithTemporary())
+                    out << "saved " << image.getWidth() << "x" << image.getHeight() << " screenshot to "
+                        << options.screenshot << std::endl;
+                else
+                    status = fail (err, "cannot write screenshot " + screenshotFile.getFullPathName().toStdString());
+            }
+            else
+            {
+                std::signal (SIGINT, [] (int) { interrupted.store (true); });
+                std::signal (SIGTERM, [] (int) { interrupted.store (true); });
+
+                while (! interrupted.load() && window.pump (50))
+                {
+                }
+            }
+
+            gui->SetViewContainer (nullptr);
+        }
+
+        gui->Uninitialize();
+        gui->Release();
+        container->Release();
+    }
+
+    instance.reset();
+    host.unload();
+    return status;
+}

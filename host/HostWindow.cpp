@@ -1,0 +1,184 @@
+#include "HostWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <poll.h>
+
+struct HostWindow::Native
+{
+    Display* display = nullptr;
+    Window window = 0;
+    Atom deleteWindow = 0;
+    int width = 0, height = 0;
+    bool closed = false;
+
+    ~Native()
+    {
+        if (display != nullptr)
+        {
+            if (window != 0)
+                XDestroyWindow (display, window);
+
+            XCloseDisplay (display);
+        }
+    }
+
+    void handle (const XEvent& event)
+    {
+        if (event.type == ConfigureNotify && event.xconfigure.window == window)
+        {
+            width = event.xconfigure.width;
+            height = event.xconfigure.height;
+        }
+        else if (event.type == ClientMessage && (Atom) event.xclient.data.l[0] == deleteWindow)
+        {
+            closed = true;
+        }
+    }
+};
+
+void HostWindow::prepareProcess()
+{
+    static const bool prepared = [] {
+        XInitThreads();
+        // A plug-in's request that the server refuses is the plug-in's business, not a reason
+        // to end the host.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        return true;
+    }();
+    (void) prepared;
+}
+
+HostWindow::HostWindow() = default;
+HostWindow::~HostWindow() = default;
+
+bool HostWindow::open (const std::string& title, int w, int h, std::string& error)
+{
+    auto n = std::make_unique<Native>();
+    n->display = XOpenDisplay (nullptr);
+
+    if (n->display == nullptr)
+    {
+        error = "cannot open the X display (is DISPLAY set?)";
+        return false;
+    }
+
+    const int screen = DefaultScreen (n->display);
+    n->window = XCreateSimpleWindow (n->display, RootWindow (n->display, screen), 0, 0, (unsigned) w, (unsigned) h, 0,
+                                     BlackPixel (n->display, screen), BlackPixel (n->display, screen));
+    n->width = w;
+    n->height = h;
+    XStoreName (n->display, n->window, title.c_str());
+    XSelectInput (n->display, n->window, StructureNotifyMask);
+    n->deleteWindow = XInternAtom (n->display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols (n->display, n->window, &n->deleteWindow, 1);
+    XMapWindow (n->display, n->window);
+
+    // Wait until it is on screen, so a view attached to it is shown at once.
+    for (;;)
+    {
+        XEvent event;
+        XNextEvent (n->display, &event);
+        n->handle (event);
+
+        if (event.type == MapNotify && event.xmap.window == n->window)
+            break;
+    }
+
+    native = std::move (n);
+    return true;
+}
+
+unsigned long HostWindow::nativeHandle() const noexcept { return native != nullptr ? native->window : 0; }
+
+void HostWindow::requestSize (int w, int h) noexcept
+{
+    requestedHeight.store (h, std::memory_order_relaxed);
+    requestedWidth.store (w, std::memory_order_release);
+}
+
+bool HostWindow::pump (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+
+    for (;;)
+    {
+        if (const int w = requestedWidth.exchange (0, std::memory_order_acquire); w > 0)
+        {
+            const int h = requestedHeight.load (std::memory_order_relaxed);
+            XResizeWindow (native->display, native->window, (unsigned) w, (unsigned) h);
+            native->width = w;
+            native->height = h;
+        }
+
+        while (XPending (native->display) > 0)
+        {
+            XEvent event;
+            XNextEvent (native->display, &event);
+            native->handle (event);
+        }
+
+        XFlush (native->display);
+
+        if (native->closed)
+            return false;
+
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now());
+
+        if (left.count() <= 0)
+            return true;
+
+        pollfd fd { ConnectionNumber (native->display), POLLIN, 0 };
+        poll (&fd, 1, (int) std::min<long long> (left.count(), 10));
+    }
+}
+
+bool HostWindow::click (int x, int y)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (! XTestQueryExtension (native->display, &eventBase, &errorBase, &major, &minor))
+        return false;
+
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates (native->display, native->window, DefaultRootWindow (native->display), x, y, &rootX, &rootY,
+                           &child);
+    XTestFakeMotionEvent (native->display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent (native->display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent (native->display, Button1, False, CurrentTime);
+    XFlush (native->display);
+    return true;
+}
+
+juce::Image HostWindow::capture()
+{
+    XSync (native->display, False);
+    XImage* image = XGetImage (native->display, native->window, 0, 0, (unsigned) native->width,
+                               (unsigned) native->height, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return {};
+
+    juce::Image result (juce::Image::RGB, native->width, native->height, false);
+    juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < native->height; ++y)
+        for (int x = 0; x < native->width; ++x)
+        {
+            const auto p = XGetPixel (image, x, y);
+            pixels.setPixelColour (x, y,
+                                   juce::Colour ((juce::uint8) ((p & image->red_mask) >> 16),
+                                                 (juce::uint8) ((p & image->green_mask) >> 8),
+                                                 (juce::uint8) (p & image->blue_mask)));
+        }
+
+    XDestroyImage (image);
+    return result;
+}
+
+int HostWindow::width() const noexcept { return native != nullptr ? native->width : 0; }
+int HostWindow::height() const noexcept { return native != nullptr ? native->height : 0; }

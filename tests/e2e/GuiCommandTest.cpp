@@ -1,0 +1,132 @@
+#include "E2eSupport.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace e2e;
+
+namespace
+{
+juce::Image loadPng (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    return stream.openedOk() ? juce::PNGImageFormat().decodeImage (stream) : juce::Image();
+}
+
+// How many distinct colours a coarse grid of the image shows: a blank window shows one.
+size_t distinctColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return colours.size();
+}
+} // namespace
+
+TEST (GuiCommand, ScreenshotShowsTheViewAtItsOwnSize)
+{
+    const auto shot = scratchFolder().getNonexistentChildFile ("view", ".png");
+    const auto result = runHostOnDisplay ({ "gui", pluginPath(), "--screenshot", shot.getFullPathName().toStdString() });
+
+    ASSERT_EQ (0, result.exitCode) << result.err;
+    const auto image = loadPng (shot);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (650, image.getWidth());
+    EXPECT_EQ (530, image.getHeight());
+    EXPECT_GT (distinctColours (image), 20u) << "the window shows no drawn view";
+}
+
+TEST (GuiCommand, ArgumentErrorsExitWithUsageAndWriteNothing)
+{
+    const auto shot = scratchFolder().getNonexistentChildFile ("refused", ".png");
+    const auto path = shot.getFullPathName().toStdString();
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+
+    const std::vector<Case> cases {
+        { { "gui" }, 2 },
+        { { "gui", pluginPath(), "--scale", "wide", "--screenshot", path }, 2 },
+        { { "gui", pluginPath(), "--scale", "0", "--screenshot", path }, 2 },
+        { { "gui", pluginPath(), "--set", "ZBQX_000010=2", "--screenshot", path }, 2 },
+        { { "gui", pluginPath(), "--frobnicate", "1", "--screenshot", path }, 2 },
+        { { "gui", pluginPath(), "--screenshot" }, 2 },
+        { { "gui", pluginPath(), "--set", "ZBQX_999999=0.5", "--screenshot", path }, 1 },
+        { { "gui", "/nonexistent/library.aaxdll", "--screenshot", path }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runHostOnDisplay (c.args);
+        EXPECT_EQ (c.exitCode, result.exitCode) << c.args.back();
+        EXPECT_NE (std::string::npos, result.err.find ("error")) << result.err;
+        EXPECT_FALSE (shot.exists());
+    }
+}
+
+TEST (GuiCommand, WindowFollowsTheProjectScale)
+{
+    struct Case
+    {
+        const char* scale;
+        int width, height;
+    };
+
+    for (const auto& c : { Case { "1.5", 975, 795 }, Case { "0.3", 650, 530 }, Case { "2.5", 1300, 1060 } })
+    {
+        SCOPED_TRACE (c.scale);
+        const auto shot = scratchFolder().getNonexistentChildFile ("scaled", ".png");
+        const auto result = runHostOnDisplay ({ "gui", pluginPath(), "--scale", c.scale,
+                                                "--screenshot", shot.getFullPathName().toStdString() });
+
+        ASSERT_EQ (0, result.exitCode) << result.err;
+        const auto image = loadPng (shot);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (c.width, image.getWidth());
+        EXPECT_EQ (c.height, image.getHeight());
+        shot.deleteFile();
+    }
+}
+
+TEST (GuiCommand, ChannelSetByTheHostLightsItsLed)
+{
+    // The LEDs' centres at scale 1: their design rectangles halved.
+    const juce::Point<int> cleanLed { 119, 244 }, driveLed { 376, 244 };
+
+    const auto shoot = [] (const char* channel)
+    {
+        const auto shot = scratchFolder().getNonexistentChildFile ("channel", ".png");
+        const auto result = runHostOnDisplay ({ "gui", pluginPath(), "--set", std::string ("ZBQX_000100=") + channel,
+                                                "--screenshot", shot.getFullPathName().toStdString() });
+        EXPECT_EQ (0, result.exitCode) << result.err;
+        auto image = loadPng (shot);
+        shot.deleteFile();
+        return image;
+    };
+
+    const auto clean = shoot ("0");
+    const auto drive = shoot ("1");
+    ASSERT_TRUE (clean.isValid() && drive.isValid());
+
+    const auto brightness = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y).getBrightness(); };
+
+    EXPECT_GT (brightness (clean, cleanLed), brightness (clean, driveLed) + 0.3f);
+    EXPECT_GT (brightness (drive, driveLed), brightness (drive, cleanLed) + 0.3f);
+    EXPECT_GT (brightness (clean, cleanLed), brightness (drive, cleanLed) + 0.3f);
+    EXPECT_GT (brightness (drive, driveLed), brightness (clean, driveLed) + 0.3f);
+
+    // Lit Clean is green, lit Drive amber.
+    const auto litClean = clean.getPixelAt (cleanLed.x, cleanLed.y);
+    const auto litDrive = drive.getPixelAt (driveLed.x, driveLed.y);
+    EXPECT_GT (litClean.getGreen(), litClean.getRed());
+    EXPECT_GT (litDrive.getRed(), litDrive.getBlue());
+}
