@@ -1,8 +1,8 @@
 #include "HostWindow.h"
 
+#include "X11Screen.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <poll.h>
@@ -138,46 +138,16 @@ bool HostWindow::pump (int milliseconds)
 
 bool HostWindow::click (int x, int y)
 {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-
-    if (! XTestQueryExtension (native->display, &eventBase, &errorBase, &major, &minor))
+    if (! X11Screen::canSimulateInput (native->display))
         return false;
 
-    Window child = 0;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates (native->display, native->window, DefaultRootWindow (native->display), x, y, &rootX, &rootY,
-                           &child);
-    XTestFakeMotionEvent (native->display, -1, rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent (native->display, Button1, True, CurrentTime);
-    XTestFakeButtonEvent (native->display, Button1, False, CurrentTime);
-    XFlush (native->display);
+    X11Screen::click (native->display, native->window, x, y);
     return true;
 }
 
 juce::Image HostWindow::capture()
 {
-    XSync (native->display, False);
-    XImage* image = XGetImage (native->display, native->window, 0, 0, (unsigned) native->width,
-                               (unsigned) native->height, AllPlanes, ZPixmap);
-
-    if (image == nullptr)
-        return {};
-
-    juce::Image result (juce::Image::RGB, native->width, native->height, false);
-    juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < native->height; ++y)
-        for (int x = 0; x < native->width; ++x)
-        {
-            const auto p = XGetPixel (image, x, y);
-            pixels.setPixelColour (x, y,
-                                   juce::Colour ((juce::uint8) ((p & image->red_mask) >> 16),
-                                                 (juce::uint8) ((p & image->green_mask) >> 8),
-                                                 (juce::uint8) (p & image->blue_mask)));
-        }
-
-    XDestroyImage (image);
-    return result;
+    return X11Screen::capture (native->display, native->window, { native->width, native->height });
 }
 
 int HostWindow::width() const noexcept { return native != nullptr ? native->width : 0; }
