@@ -22,6 +22,11 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 // The view's timer runs at 24 Hz: by then it has ticked several times and painted.
 constexpr int settleMilliseconds = 800;
+// How long a dialog of the plug-in may take to come up on a busy machine.
+constexpr int dialogMilliseconds = 20000;
+// The top strip's logo button in its 650 x 30 design, scaled with the window.
+constexpr double logoCentre = 15.0;
+constexpr double designWidth = 650.0;
 
 std::atomic<bool> interrupted { false };
 
@@ -29,6 +34,7 @@ struct GuiOptions
 {
     std::string plugin, stateIn, screenshot;
     double scale = 0.0; // 0: as the state has it
+    bool about = false;
     std::vector<std::pair<std::string, double>> sets;
 };
 
@@ -61,6 +67,12 @@ bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::s
     for (size_t i = 2; i < args.size(); ++i)
     {
         const auto& option = args[i];
+
+        if (option == "--about")
+        {
+            options.about = true;
+            continue;
+        }
 
         if (i + 1 >= args.size())
         {
@@ -181,6 +193,31 @@ private:
     std::atomic<bool> stop { false };
     std::thread thread;
 };
+
+// As a user opens it: a click on the top strip's logo once the view has settled.
+int openAboutBox (HostWindow& window, std::ostream& err)
+{
+    const double scale = window.width() / designWidth;
+    const auto at = (int) std::lround (logoCentre * scale);
+
+    if (! window.click (at, at))
+        return fail (err, "the display cannot simulate a click on the logo");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (dialogMilliseconds);
+
+    while (! window.otherWindowShown())
+    {
+        if (interrupted.load())
+            return fail (err, "interrupted before the About box opened");
+
+        if (std::chrono::steady_clock::now() >= deadline || ! window.pump (20))
+            return fail (err, "the About box did not open");
+    }
+
+    // Let it draw its first frames.
+    window.pump (settleMilliseconds);
+    return 0;
+}
 }
 
 int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -262,10 +299,20 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
             if (gui->GetViewSize (&size) == 0 && size.horz > 0 && size.vert > 0)
                 window.requestSize ((int) std::lround (size.horz), (int) std::lround (size.vert));
 
-            if (! options.screenshot.empty())
-            {
+            // A user's close request ends the run cleanly from here on, also while the view settles.
+            std::signal (SIGINT, [] (int) { interrupted.store (true); });
+            std::signal (SIGTERM, [] (int) { interrupted.store (true); });
+
+            if (options.about || ! options.screenshot.empty())
                 window.pump (settleMilliseconds);
-                const auto image = window.capture();
+
+            if (options.about)
+                status = openAboutBox (window, err);
+
+            if (status == 0 && ! options.screenshot.empty())
+            {
+                // The About box is a window of its own in front of the host's.
+                const auto image = options.about ? window.captureScreen() : window.capture();
                 juce::TemporaryFile temp (screenshotFile);
                 bool written = false;
 
@@ -281,11 +328,8 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
                 else
                     status = fail (err, "cannot write screenshot " + screenshotFile.getFullPathName().toStdString());
             }
-            else
+            else if (status == 0)
             {
-                std::signal (SIGINT, [] (int) { interrupted.store (true); });
-                std::signal (SIGTERM, [] (int) { interrupted.store (true); });
-
                 while (! interrupted.load() && window.pump (50))
                 {
                 }

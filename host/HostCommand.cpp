@@ -35,7 +35,8 @@ const char* const usage =
     "usage: zbqx-host describe PLUGIN\n"
     "       zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
     "                        [--set ID=normalised]... [--state-in F] [--state-out F]\n"
-    "       zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--screenshot F.png]";
+    "       zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--about]\n"
+    "                     [--screenshot F.png]";
 
 struct RenderOptions
 {

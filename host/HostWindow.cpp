@@ -150,5 +150,25 @@ juce::Image HostWindow::capture()
     return X11Screen::capture (native->display, native->window, { native->width, native->height });
 }
 
+juce::Image HostWindow::captureScreen()
+{
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates (native->display, native->window, DefaultRootWindow (native->display), 0, 0, &x, &y, &child);
+    const juce::Rectangle<int> screen (DisplayWidth (native->display, DefaultScreen (native->display)),
+                                       DisplayHeight (native->display, DefaultScreen (native->display)));
+    return X11Screen::capture (native->display, DefaultRootWindow (native->display),
+                               juce::Rectangle<int> (x, y, native->width, native->height).getIntersection (screen));
+}
+
+bool HostWindow::otherWindowShown()
+{
+    for (const auto& shown : X11Screen::shownTopLevelWindows (native->display))
+        if (shown.id != native->window)
+            return true;
+
+    return false;
+}
+
 int HostWindow::width() const noexcept { return native != nullptr ? native->width : 0; }
 int HostWindow::height() const noexcept { return native != nullptr ? native->height : 0; }

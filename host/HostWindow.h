@@ -41,6 +41,13 @@ public:
     // What the window shows now, children included.
     juce::Image capture();
 
+    // What the screen shows over the window's area, the plug-in's own windows in front of it
+    // (menus, dialogs) included.
+    juce::Image captureScreen();
+
+    // Another top-level window of the display is on screen, such as a dialog of the plug-in.
+    bool otherWindowShown();
+
     int width() const noexcept;
     int height() const noexcept;
 

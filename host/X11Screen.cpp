@@ -47,6 +47,31 @@ bool pressKey (Display* display, unsigned long keysym)
     return true;
 }
 
+std::vector<ShownWindow> shownTopLevelWindows (Display* display)
+{
+    std::vector<ShownWindow> shown;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return shown;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+
+        // Without a window manager the root's children are the top-level windows, placed in
+        // screen coordinates.
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            shown.push_back ({ children[i], { attributes.x, attributes.y, attributes.width, attributes.height } });
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return shown;
+}
+
 juce::Image capture (Display* display, unsigned long window, juce::Rectangle<int> area)
 {
     if (area.isEmpty())
