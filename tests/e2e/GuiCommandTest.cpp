@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using namespace e2e;
@@ -129,4 +130,44 @@ TEST (GuiCommand, ChannelSetByTheHostLightsItsLed)
     const auto litDrive = drive.getPixelAt (driveLed.x, driveLed.y);
     EXPECT_GT (litClean.getGreen(), litClean.getRed());
     EXPECT_GT (litDrive.getRed(), litDrive.getBlue());
+}
+
+TEST (GuiCommand, AboutOpensTheAboutBoxThroughTheLogo)
+{
+    // The About box's frame colour, over the area where the box is centred on the view.
+    const auto frameColour = juce::Colour (0xffed562bu);
+    const juce::Rectangle<int> box (95, 90, 460, 350);
+
+    const auto framePixels = [&] (const std::vector<std::string>& extra)
+    {
+        const auto shot = scratchFolder().getNonexistentChildFile ("about", ".png");
+        std::vector<std::string> args { "gui", pluginPath() };
+        args.insert (args.end(), extra.begin(), extra.end());
+        args.insert (args.end(), { "--screenshot", shot.getFullPathName().toStdString() });
+        const auto result = runHostOnDisplay (args);
+        EXPECT_EQ (0, result.exitCode) << result.err;
+        const auto image = loadPng (shot);
+        shot.deleteFile();
+        EXPECT_TRUE (image.isValid());
+        EXPECT_EQ (650, image.getWidth());
+        int count = 0;
+
+        for (int y = box.getY(); y < box.getBottom() && image.isValid(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += std::abs (c.getRed() - frameColour.getRed()) <= 8
+                         && std::abs (c.getGreen() - frameColour.getGreen()) <= 8
+                         && std::abs (c.getBlue() - frameColour.getBlue()) <= 8;
+            }
+
+        return count;
+    };
+
+    const int withAbout = framePixels ({ "--about" });
+    const int without = framePixels ({});
+
+    // The frame is 4 pixels wide around a 440 x 330 rectangle.
+    EXPECT_GT (withAbout, 4000) << "no About box on screen";
+    EXPECT_LT (without, 400);
 }

@@ -32,6 +32,8 @@ const char* const windowTitle = "Zemplar Brosna QX";
 // Xlib and the plug-in's toolkit see each event through their own queues: short pauses let
 // the view take a press, a move and a release as separate steps, as from a hand.
 constexpr int inputPause = 40;
+// Popup menus poll the button state at 20 Hz: a press must outlast a few of their polls.
+constexpr int pressHold = 250;
 
 bool isPainted (const juce::Image& image)
 {
@@ -46,36 +48,6 @@ bool isPainted (const juce::Image& image)
             colours.insert (image.getPixelAt (x, y).getARGB());
 
     return colours.size() > 20;
-}
-
-struct WindowInfo
-{
-    Window id = 0;
-    juce::Rectangle<int> bounds;
-};
-
-// The root's mapped children, back to front.
-std::vector<WindowInfo> shownTopLevelWindows (Display* display)
-{
-    std::vector<WindowInfo> shown;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return shown;
-
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes {};
-
-        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-            shown.push_back ({ children[i], { attributes.x, attributes.y, attributes.width, attributes.height } });
-    }
-
-    if (children != nullptr)
-        XFree (children);
-
-    return shown;
 }
 
 bool hasChildWindow (Display* display, Window window)
@@ -226,7 +198,7 @@ bool GuiSession::findWindow()
     {
         if (window == 0)
         {
-            for (const auto& w : shownTopLevelWindows (display))
+            for (const auto& w : X11Screen::shownTopLevelWindows (display))
                 if (nameOf (display, w.id) == windowTitle && hasChildWindow (display, w.id))
                     window = w.id;
         }
@@ -283,7 +255,7 @@ void GuiSession::click (juce::Point<int> point)
 {
     moveMouseTo (point);
     X11Screen::setButton (display, true);
-    pause (inputPause);
+    pause (pressHold);
     X11Screen::setButton (display, false);
     pause (inputPause);
 }
@@ -347,21 +319,25 @@ std::vector<juce::Rectangle<int>> GuiSession::otherWindows()
 {
     std::vector<juce::Rectangle<int>> others;
 
-    for (const auto& w : shownTopLevelWindows (display))
+    for (const auto& w : X11Screen::shownTopLevelWindows (display))
         if (w.id != window)
             others.push_back (w.bounds);
 
     return others;
 }
 
-juce::Rectangle<int> GuiSession::waitForOtherWindow (int timeoutMs)
+juce::Rectangle<int> GuiSession::waitForOtherWindow (const std::function<bool (juce::Rectangle<int>)>& accept,
+                                                     int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
 
     for (;;)
     {
-        if (const auto others = otherWindows(); ! others.empty())
-            return others.back();
+        const auto others = otherWindows();
+
+        for (auto w = others.rbegin(); w != others.rend(); ++w)
+            if (! accept || accept (*w))
+                return *w;
 
         if (Clock::now() >= deadline)
             return {};

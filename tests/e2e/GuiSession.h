@@ -49,8 +49,10 @@ public:
 
     // The other top-level windows on screen (menus, dialogs), back to front.
     std::vector<juce::Rectangle<int>> otherWindows();
-    // Waits for another top-level window; empty when none comes.
-    juce::Rectangle<int> waitForOtherWindow (int timeoutMs = 20000);
+    // Waits for another top-level window (the frontmost the filter accepts) and answers where
+    // it is; empty when none comes.
+    juce::Rectangle<int> waitForOtherWindow (const std::function<bool (juce::Rectangle<int>)>& accept = {},
+                                             int timeoutMs = 20000);
     // Waits until no other top-level window is shown.
     bool waitForNoOtherWindow (int timeoutMs = 20000);
 
