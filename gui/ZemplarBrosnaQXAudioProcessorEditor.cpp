@@ -78,6 +78,27 @@ ZemplarBrosnaQXAudioProcessorEditor::ZemplarBrosnaQXAudioProcessorEditor (Zempla
     addLed (cleanLed_, "cleanLed_", decode (Artwork::cleanLed()));
     addLed (driveLed_, "driveLed_", decode (Artwork::driveLed()));
 
+    topPanel_ = std::make_unique<TopPanel> (processor_, *this, TopPanel::Options { true, false, designWidth, designHeight });
+    addAndMakeVisible (*topPanel_);
+
+    settingsPanel_ = std::make_unique<SettingsPanel> (processor_, *this);
+    addChildComponent (*settingsPanel_);
+    settingsPanel_->setVisible (processor_.settingsVisible);
+
+    topPanel_->gearButton->onClick = [this]
+    {
+        processor_.settingsVisible = ! processor_.settingsVisible;
+        settingsPanel_->setVisible (processor_.settingsVisible);
+    };
+
+    settingsPanel_->inputKnob->setValue (processor_.inputVol->get(), juce::dontSendNotification);
+    settingsPanel_->inputKnob->onValueChange = [this] { *processor_.inputVol = (float) settingsPanel_->inputKnob->getValue(); };
+    settingsPanel_->dryWetKnob->setValue (processor_.dryWet->get(), juce::dontSendNotification);
+    settingsPanel_->dryWetKnob->onValueChange = [this] { *processor_.dryWet = (float) settingsPanel_->dryWetKnob->getValue(); };
+
+    for (int i = 0; i < (int) settingsPanel_->oversamplingToggles.size(); ++i)
+        settingsPanel_->oversamplingToggles[(size_t) i]->button->onClick = [this, i] { *processor_.oversampling = i; };
+
     processor_.controlsNeedRefresh = true;
     processor_.programChanged = true;
     processor_.presetCompareNeeded = true;
@@ -162,6 +183,13 @@ void ZemplarBrosnaQXAudioProcessorEditor::resized()
     processor_.guiScale = scale;
     effectContainer_->setTransform (juce::AffineTransform::scale (0.5f * scale));
 
+    // The strips keep their 650-pixel designs; the top strip covers the settings strip's first row.
+    topPanel_->setBounds (0, 0, designWidth, 30);
+    topPanel_->setTransform (juce::AffineTransform::scale (scale));
+    settingsPanel_->setBounds (0, 29, designWidth, 31);
+    settingsPanel_->setTransform (juce::AffineTransform::scale (scale));
+    topPanel_->toFront (true);
+
     dismissModalComponent();
 }
 
@@ -174,20 +202,42 @@ void ZemplarBrosnaQXAudioProcessorEditor::timerCallback()
     if (processor_.controlsNeedRefresh)
     {
         onSwitch_->setToggleState (processor_.onBypass->get(), juce::dontSendNotification);
+        settingsPanel_->inputKnob->setValue (processor_.inputVol->get(), juce::dontSendNotification);
+        settingsPanel_->dryWetKnob->setValue (processor_.dryWet->get(), juce::dontSendNotification);
         channelTypeSwitch_->setToggleState (channel != 0, juce::dontSendNotification);
         cleanLevelKnob_->setValue (processor_.cleanLevel->get(), juce::dontSendNotification);
         driveGainKnob_->setValue (processor_.driveGain->get(), juce::dontSendNotification);
         driveLowKnob_->setValue (processor_.driveLow->get(), juce::dontSendNotification);
         driveHighKnob_->setValue (processor_.driveHigh->get(), juce::dontSendNotification);
         driveLevelKnob_->setValue (processor_.driveLevel->get(), juce::dontSendNotification);
+
+        const int oversamplingIndex = processor_.oversampling->getIndex();
+
+        for (int i = 0; i < (int) settingsPanel_->oversamplingToggles.size(); ++i)
+            settingsPanel_->oversamplingToggles[(size_t) i]->button->setToggleState (i == oversamplingIndex,
+                                                                                   juce::dontSendNotification);
+
         processor_.controlsNeedRefresh = false;
     }
 
+    // The meter stays dark while the effect is off, whatever the amp model last measured.
+    settingsPanel_->meter->setLevel (processor_.onBypass->get() ? processor_.preamp.inputPeakLevel.load() : 0.0f);
+
+    // The A and B buttons keep their states here: they follow only the editor's opening and clicks.
     if (processor_.programChanged)
+    {
+        const auto& program = processor_.programs[processor_.currentProgram.load()];
+        const int row = program.activeChannel;
+        topPanel_->presetList->setDisplayedPreset (program.presetPath[row]);
+        topPanel_->page->copyButton->setToggleState (row != 0, juce::dontSendNotification);
         processor_.programChanged = false;
+    }
 
     if (processor_.presetCompareNeeded)
+    {
+        topPanel_->presetList->updateModifiedMark();
         processor_.presetCompareNeeded = false;
+    }
 }
 
 void ZemplarBrosnaQXAudioProcessorEditor::actionListenerCallback (const juce::String&)

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "EffectContainer.h"
+#include "SettingsPanelDistortion.h"
 #include "Tovrik4StateButton3PDT.h"
 #include "TovrikImage.h"
 #include "TovrikKnob10.h"
 #include "TovrikLookAndFeel.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
+#include "ZemplarTopPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
 // The plug-in's window: the amp's image layer laid out in its 1300 x 1060 design and shown at
-// half the window's scale, kept in line with the parameters by a 24 Hz timer.
+// half the window's scale, under the top strip and the settings strip shown at the window's
+// scale; all kept in line with the parameters by a 24 Hz timer.
 class ZemplarBrosnaQXAudioProcessorEditor : public juce::AudioProcessorEditor,
                                             public juce::Timer,
                                             public juce::ActionListener
@@ -43,6 +46,17 @@ public:
                                           bool alreadyCopied);
 
 private:
+    using TopPanel = Tovrik::Zemplar::Panel::Top<ZemplarBrosnaQXAudioProcessor, ZemplarBrosnaQXAudioProcessorEditor>;
+    using SettingsPanel =
+        Tovrik::Zemplar::Settings::Panel::Distortion<ZemplarBrosnaQXAudioProcessor, ZemplarBrosnaQXAudioProcessorEditor>;
+
+    // The preset menu reaches the preset list through the top strip; the About box reads the
+    // GUI scale through the processor.
+    template <class, class>
+    friend class Tovrik::Zemplar::Menu::Preset;
+    template <typename>
+    friend class Tovrik::Zemplar::About::Content;
+
     Tovrik::LookAndFeel lookAndFeel_;
     PopupDisplayFont2xLaf popupDisplayFont2xLaf_;
     ZemplarBrosnaQXAudioProcessor& processor_;
@@ -65,6 +79,9 @@ private:
     std::unique_ptr<TovrikKnob10> driveLevelKnob_;
     std::unique_ptr<TovrikImage> cleanLed_;
     std::unique_ptr<TovrikImage> driveLed_;
+    // Declared last, so they are deleted first.
+    std::unique_ptr<TopPanel> topPanel_;
+    std::unique_ptr<SettingsPanel> settingsPanel_;
 
     void addKnob (std::unique_ptr<TovrikKnob10>& knob, const juce::String& name, const juce::Image& filmstrip,
                   juce::AudioParameterFloat& parameter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AboutBox.h"
 #include "TovrikButtonGear.h"
 #include "TovrikButtonLogo.h"
 #include "TovrikPage.h"
@@ -33,8 +34,7 @@ public:
         setName (SectionNames::TOP);
 
         logoButton = std::make_unique<Tovrik::Button::Logo>();
-        // The About box is found through the editor's type, wherever it is declared.
-        logoButton->onClick = [this] { launchAboutBox (editor, options.showLibraryCredit); };
+        logoButton->onClick = [this] { Tovrik::Zemplar::launchAboutBox (editor, options.showLibraryCredit); };
         addAndMakeVisible (*logoButton);
 
         presetMenu = std::make_unique<Menu::Preset<Processor, Editor>> (processor, editor, options.baseWidth,

@@ -261,10 +261,27 @@ TEST_F (TopStrip, LogoOpensTheAboutBoxWithTheOptionsCreditFlag)
     Editor editor (processor);
     GuiTest::OnDesktop desktop (editor);
     TopStripTest::click (desktop, TopStripTest::centreIn (editor, *editor.topPanel_->logoButton));
-
-    EXPECT_EQ (editor.aboutLaunches, 1);
-    EXPECT_FALSE (editor.lastLibraryCredit);
     EXPECT_FALSE (editor.topPanel_->logoButton->getToggleState());
+
+    juce::Component::SafePointer<Tovrik::Zemplar::About::DialogWindow> window (
+        GuiTest::currentModal<Tovrik::Zemplar::About::DialogWindow>());
+    ASSERT_NE (window, nullptr);
+    auto* content = dynamic_cast<Tovrik::Zemplar::About::Content<Editor>*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+
+    // Without the library credit the format credits hold three lines of 12 px, not four.
+    const auto image = GuiTest::render (*content);
+    const auto formats = content->getRows()[4];
+    const auto inkIn = [&] (int line)
+    {
+        return GuiTest::countPixels (image.getClippedImage (formats.withTrimmedTop (line * 12).withHeight (12)),
+                                     [] (juce::Colour c) { return c.getBrightness() > 0.3f; });
+    };
+    EXPECT_GT (inkIn (2), 0);
+    EXPECT_EQ (inkIn (3), 0);
+
+    window->exitModalState (0);
+    EXPECT_TRUE (GuiTest::pumpUntil ([&] { return window == nullptr; }));
 }
 
 TEST_F (TopStrip, HostProgramChangeMovesNameAndArrowButNotTheButtons)

@@ -13,9 +13,6 @@ namespace TopStripTest
 {
 class Editor;
 
-// Records the About box launches the logo asks for.
-void launchAboutBox (Editor& editor, bool showLibraryCredit);
-
 using TopPanel = Tovrik::Zemplar::Panel::Top<ZemplarBrosnaQXAudioProcessor, Editor>;
 
 class Editor : public juce::AudioProcessorEditor
@@ -93,15 +90,7 @@ public:
     std::unique_ptr<juce::Component> settingsPanel_;
 
     int settingsSaves = 0;
-    int aboutLaunches = 0;
-    bool lastLibraryCredit = true;
 };
-
-inline void launchAboutBox (Editor& editor, bool showLibraryCredit)
-{
-    ++editor.aboutLaunches;
-    editor.lastLibraryCredit = showLibraryCredit;
-}
 
 // Clicks a point of a component that is on the desktop.
 inline void click (GuiTest::OnDesktop& desktop, juce::Point<float> position)
