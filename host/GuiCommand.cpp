@@ -284,13 +284,11 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
         if (gui == nullptr)
             return fail (err, error);
 
-        auto* container = new HostViewContainer (window.nativeHandle(),
-                                                 [&window] (int w, int h) { window.requestSize (w, h); });
-        container->AddRef();
+        HostViewContainer container (window.nativeHandle(), [&window] (int w, int h) { window.requestSize (w, h); });
 
         if (const auto result = instance->initialiseGui (*gui); result != 0)
             status = fail (err, "the GUI object's Initialize failed with " + std::to_string (result));
-        else if (const auto attached = gui->SetViewContainer (container); attached != 0)
+        else if (const auto attached = gui->SetViewContainer (&container); attached != 0)
             status = fail (err, "the GUI object refused the view container: " + std::to_string (attached));
         else
         {
@@ -340,7 +338,6 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
 
         gui->Uninitialize();
         gui->Release();
-        container->Release();
     }
 
     instance.reset();

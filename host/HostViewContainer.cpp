@@ -19,9 +19,14 @@ ACFRESULT HostViewContainer::QueryInterface (const acfIID& iid, void** out)
         return ACF_E_POINTER;
 
     if (iid == IID_IACFUnknown || iid == IID_IAAXViewContainerV1 || iid == IID_IAAXViewContainerV2)
-        return answer (static_cast<AAX_IACFViewContainer_V2*> (this), out);
+    {
+        *out = static_cast<AAX_IACFViewContainer_V2*> (this);
+        AddRef();
+        return ACF_OK;
+    }
 
-    return refuse (out);
+    *out = nullptr;
+    return ACF_E_NOINTERFACE;
 }
 
 int32_t HostViewContainer::GetType() { return AAX_eViewContainer_Type_HWND; }
