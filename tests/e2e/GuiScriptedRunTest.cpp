@@ -148,7 +148,7 @@ void keepView (const juce::Image& image, const char* name)
     if (folder == nullptr || ! image.isValid())
         return;
 
-    const auto file = juce::File (folder).getChildFile (name);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (name);
     file.deleteFile();
     juce::FileOutputStream stream (file);
     EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)) << name;
