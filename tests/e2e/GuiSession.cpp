@@ -101,6 +101,12 @@ pid_t spawn (const std::vector<std::string>& argv, const std::string& outPath, c
     posix_spawn_file_actions_destroy (&actions);
     return result == 0 ? pid : -1;
 }
+// The process ID in a display's lock file, or -1.
+pid_t lockHolder (int number)
+{
+    const auto text = juce::File ("/tmp/.X" + juce::String (number) + "-lock").loadFileAsString().trim();
+    return text.isNotEmpty() ? (pid_t) text.getIntValue() : -1;
+}
 } // namespace
 
 GuiSession::GuiSession (const std::vector<std::string>& arguments)
@@ -127,44 +133,48 @@ GuiSession::~GuiSession()
 
 bool GuiSession::startDisplay()
 {
-    int fds[2];
-
-    if (pipe (fds) != 0)
-        return false;
-
-    displayPid = spawn ({ "Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0", "1600x1200x24", "-nolisten",
-                          "tcp" },
-                        "/dev/null", "/dev/null", environ, fds[0]);
-    ::close (fds[1]);
-
-    // Xvfb writes its display number to the pipe once it accepts clients.
-    std::string text;
-    const auto deadline = Clock::now() + std::chrono::seconds (30);
-
-    while (displayPid > 0 && text.find ('\n') == std::string::npos && Clock::now() < deadline)
+    // Numbers well above the ones people and xvfb-run use, and never 0: the framework connects
+    // to ":0.0" when DISPLAY is unset, so a server there would draw in every plug-in process of
+    // the run, and ending it would break their connections.
+    for (int number = 200; number < 400; ++number)
     {
-        pollfd fd { fds[0], POLLIN, 0 };
+        const auto name = ":" + std::to_string (number);
 
-        if (poll (&fd, 1, 100) > 0)
+        if (access (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), F_OK) == 0)
+            continue;
+
+        displayPid = spawn ({ "Xvfb", name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, "/dev/null",
+                            "/dev/null", environ);
+
+        // It accepts clients once it is up; it exits when another run took the number first.
+        const auto deadline = Clock::now() + std::chrono::seconds (30);
+
+        while (displayPid > 0 && Clock::now() < deadline)
         {
-            char buffer[32];
-            const auto n = read (fds[0], buffer, sizeof buffer);
+            // Only the server that wrote its own process ID into the lock file is ours: a
+            // parallel run may hold the number while our server is still on its way out.
+            if (lockHolder (number) == displayPid && (display = XOpenDisplay (name.c_str())) != nullptr)
+            {
+                displayNumber = number;
+                return X11Screen::canSimulateInput (display);
+            }
 
-            if (n <= 0)
+            int status = 0;
+
+            if (waitpid (displayPid, &status, WNOHANG) == displayPid)
+            {
+                displayPid = -1;
                 break;
+            }
 
-            text.append (buffer, (size_t) n);
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
+
+        if (displayPid > 0)
+            return false;
     }
 
-    ::close (fds[0]);
-
-    if (text.find ('\n') == std::string::npos)
-        return false;
-
-    displayNumber = std::stoi (text);
-    display = XOpenDisplay ((":" + std::to_string (displayNumber)).c_str());
-    return display != nullptr && X11Screen::canSimulateInput (display);
+    return false;
 }
 
 bool GuiSession::startHost (const std::vector<std::string>& arguments)
