@@ -1,5 +1,6 @@
 #include "GuiCommand.h"
 
+#include "CommandLine.h"
 #include "HostViewContainer.h"
 #include "HostWindow.h"
 #include "PluginHost.h"
@@ -16,8 +17,8 @@
 
 namespace
 {
-constexpr int exitFailure = 1;
-constexpr int exitUsage = 2;
+using CommandLine::exitUsage;
+using CommandLine::fail;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 // The view's timer runs at 24 Hz: by then it has ticked several times and painted.
@@ -35,24 +36,8 @@ struct GuiOptions
     std::string plugin, stateIn, screenshot;
     double scale = 0.0; // 0: as the state has it
     bool about = false;
-    std::vector<std::pair<std::string, double>> sets;
+    CommandLine::Settings sets;
 };
-
-int fail (std::ostream& err, const std::string& message, int code = exitFailure)
-{
-    err << "zbqx-host: error: " << message << std::endl;
-    return code;
-}
-
-bool parseNumber (const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-
-    char* end = nullptr;
-    value = std::strtod (text.c_str(), &end);
-    return end != nullptr && *end == 0 && std::isfinite (value);
-}
 
 bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::string& error)
 {
@@ -89,7 +74,7 @@ bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::s
             options.screenshot = value;
         else if (option == "--scale")
         {
-            if (! parseNumber (value, number) || number <= 0.0 || number > 10.0)
+            if (! CommandLine::parseNumber (value, number) || number <= 0.0 || number > 10.0)
             {
                 error = "--scale needs a number above 0 and up to 10, not " + value;
                 return false;
@@ -99,23 +84,8 @@ bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::s
         }
         else if (option == "--set")
         {
-            const auto equals = value.find ('=');
-
-            if (equals == std::string::npos || equals == 0)
-            {
-                error = "--set needs ID=value, not " + value;
+            if (! CommandLine::parseSetting (value, options.sets, error))
                 return false;
-            }
-
-            const auto id = value.substr (0, equals);
-
-            if (! parseNumber (value.substr (equals + 1), number) || number < 0.0 || number > 1.0)
-            {
-                error = "value for " + id + " must be a number from 0 to 1, not " + value.substr (equals + 1);
-                return false;
-            }
-
-            options.sets.emplace_back (id, number);
         }
         else
         {
@@ -257,18 +227,8 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
             return fail (err, error);
     }
 
-    for (const auto& chunk : state)
-        if (const auto result = instance->restoreChunk (chunk); result != 0)
-            return fail (err, "the effect rejected a chunk of the state: " + std::to_string (result));
-
-    for (const auto& [id, value] : options.sets)
-    {
-        if (! instance->hasParameter (id))
-            return fail (err, "unknown parameter ID " + id);
-
-        if (const auto result = instance->setParameter (id, value); result != 0)
-            return fail (err, "the effect refused " + id + ": " + std::to_string (result));
-    }
+    if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
+        return fail (err, error, code);
 
     HostWindow window;
 

@@ -1,5 +1,6 @@
 #include "HostCommand.h"
 
+#include "CommandLine.h"
 #include "DescriptionJson.h"
 #include "GuiCommand.h"
 #include "PluginHost.h"
@@ -24,8 +25,10 @@ juce::String absolute (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str())).getFullPathName();
 }
 
-constexpr int exitFailure = 1;
-constexpr int exitUsage = 2;
+using CommandLine::exitFailure;
+using CommandLine::exitUsage;
+using CommandLine::fail;
+using CommandLine::parseNumber;
 constexpr int defaultBlockSize = 512;
 constexpr int maxBlockSize = 1 << 16;
 constexpr double minRate = 1000.0;
@@ -43,18 +46,8 @@ struct RenderOptions
     std::string plugin, in, out, stateIn, stateOut;
     double rate = 0.0; // 0: the input file's rate
     int block = defaultBlockSize;
-    std::vector<std::pair<std::string, double>> sets;
+    CommandLine::Settings sets;
 };
-
-bool parseNumber (const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-
-    char* end = nullptr;
-    value = std::strtod (text.c_str(), &end);
-    return end != nullptr && *end == 0 && std::isfinite (value);
-}
 
 std::string rateError (const std::string& source, const std::string& value)
 {
@@ -114,23 +107,8 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
         }
         else if (option == "--set")
         {
-            const auto equals = value.find ('=');
-
-            if (equals == std::string::npos || equals == 0)
-            {
-                error = "--set needs ID=value, not " + value;
+            if (! CommandLine::parseSetting (value, options.sets, error))
                 return false;
-            }
-
-            const auto id = value.substr (0, equals);
-
-            if (! parseNumber (value.substr (equals + 1), number) || number < 0.0 || number > 1.0)
-            {
-                error = "value for " + id + " must be a number from 0 to 1, not " + value.substr (equals + 1);
-                return false;
-            }
-
-            options.sets.emplace_back (id, number);
         }
         else
         {
@@ -222,12 +200,6 @@ public:
 private:
     std::string path, temp;
 };
-
-int fail (std::ostream& err, const std::string& message, int code = exitFailure)
-{
-    err << "zbqx-host: error: " << message << std::endl;
-    return code;
-}
 
 int describe (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -323,25 +295,8 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (instance == nullptr)
             return fail (err, error);
 
-        for (const auto& chunk : state)
-        {
-            const auto result = instance->restoreChunk (chunk);
-
-            if (result != 0)
-                return fail (err, "the effect rejected chunk '" + DescriptionJson::fourCharCode (chunk.id).toStdString()
-                                      + "' of the state file: " + std::to_string (result));
-        }
-
-        for (const auto& [id, value] : options.sets)
-        {
-            if (! instance->hasParameter (id))
-                return fail (err, "unknown parameter ID " + id, exitUsage);
-
-            const auto result = instance->setParameter (id, value);
-
-            if (result != 0)
-                return fail (err, "the effect refused " + id + "=" + std::to_string (value) + ": " + std::to_string (result));
-        }
+        if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
+            return fail (err, error, code);
 
         // As when a project is reopened: the effect loads the whole state it now holds, so it
         // prepares itself with these settings instead of moving to them from the defaults.

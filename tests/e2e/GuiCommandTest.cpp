@@ -61,7 +61,7 @@ TEST (GuiCommand, ArgumentErrorsExitWithUsageAndWriteNothing)
         { { "gui", pluginPath(), "--set", "ZBQX_000010=2", "--screenshot", path }, 2 },
         { { "gui", pluginPath(), "--frobnicate", "1", "--screenshot", path }, 2 },
         { { "gui", pluginPath(), "--screenshot" }, 2 },
-        { { "gui", pluginPath(), "--set", "ZBQX_999999=0.5", "--screenshot", path }, 1 },
+        { { "gui", pluginPath(), "--set", "ZBQX_999999=0.5", "--screenshot", path }, 2 },
         { { "gui", "/nonexistent/library.aaxdll", "--screenshot", path }, 1 },
     };
 

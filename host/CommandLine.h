@@ -1,0 +1,32 @@
+#pragma once
+
+#include "EffectInstance.h"
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the host commands share: exit codes, the one-line failure, the option values that more
+// than one command takes, and applying a project's state and settings to a new instance.
+namespace CommandLine
+{
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+using Settings = std::vector<std::pair<std::string, double>>;
+
+// Prints "zbqx-host: error: message" and returns the exit code.
+int fail (std::ostream& err, const std::string& message, int code = exitFailure);
+
+// A whole, finite number.
+bool parseNumber (const std::string& text, double& value);
+
+// "ID=value" with a value from 0 to 1, added to settings; false with a reason.
+bool parseSetting (const std::string& text, Settings& settings, std::string& error);
+
+// Restores the chunks, then sets the values. 0 when all took, else the exit code with a reason
+// (an unknown parameter ID is a usage error).
+int apply (EffectInstance& instance, const std::vector<ChunkData>& chunks, const Settings& settings,
+           std::string& error);
+}
