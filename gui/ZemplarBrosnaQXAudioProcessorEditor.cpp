@@ -226,10 +226,7 @@ void ZemplarBrosnaQXAudioProcessorEditor::timerCallback()
     // The A and B buttons keep their states here: they follow only the editor's opening and clicks.
     if (processor_.programChanged)
     {
-        const auto& program = processor_.programs[processor_.currentProgram.load()];
-        const int row = program.activeChannel;
-        topPanel_->presetList->setDisplayedPreset (program.presetPath[row]);
-        topPanel_->page->copyButton->setToggleState (row != 0, juce::dontSendNotification);
+        topPanel_->showRow (processor_.programs[processor_.currentProgram.load()].activeChannel);
         processor_.programChanged = false;
     }
 

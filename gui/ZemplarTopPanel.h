@@ -96,6 +96,13 @@ public:
             processor.updateHostDisplay();
         }
 
+        showRow (row);
+    }
+
+    // Shows a row's preset and sets the copy arrow from it, without touching the A and B buttons.
+    void showRow (int row)
+    {
+        const auto& program = processor.programs[processor.currentProgram.load()];
         presetList->setDisplayedPreset (program.presetPath[row]);
         page->copyButton->setToggleState (row != 0, juce::dontSendNotification);
     }
