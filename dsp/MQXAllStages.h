@@ -56,8 +56,8 @@ public:
 
 private:
     // Runs the frames of numSamples host samples (at most chunkFrames / L) through the chain.
-    template <int L, typename Sample> void processFramesMono (Sample* samples, int numSamples);
-    template <int L, typename Sample> void processFramesStereo (Sample* left, Sample* right, int numSamples);
+    // On the lanes V: left (or only) from left, right from right when V has two lanes.
+    template <int L, class V, typename Sample> void processFrames (Sample* left, Sample* right, int numSamples);
 
     std::atomic<float> driveGain { 0.0f };
     std::atomic<float> driveLow { 0.0f };
@@ -77,8 +77,7 @@ private:
     MQXToneStackStage toneStack;
     OnePole dcBlocker;
 
-    // The oversampled samples of one chunk, per channel, between the stages.
+    // The oversampled samples of one chunk between the stages, the channels side by side.
     static constexpr int chunkFrames = 512;
-    double chunkLeft[chunkFrames] {};
-    double chunkRight[chunkFrames] {};
+    alignas (16) double chunk[2 * chunkFrames] {};
 };

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <emmintrin.h>
+
+// The channels of one sample as lanes of one value, so that the stages run their arithmetic
+// once for mono and stereo alike: MonoLanes holds the left (or only) channel as a plain
+// double, StereoLanes the left and the right channel side by side in one SSE2 register.
+// Every operation works lane by lane with the same IEEE rounding as scalar code, so both
+// channels of a stereo run give the same bits as two mono runs.
+//
+// Per-channel memories of a stage are arrays of two doubles (left, right); a mono run uses
+// the left one only. Table positions differ between the lanes, so the lookups go through
+// locate() and gather(), which work lane by lane.
+
+// Grid position of each lane of V: lower and upper index and the fraction between them.
+template <class V>
+struct LanePoint
+{
+    int lower[V::width], upper[V::width];
+    V fraction;
+};
+
+struct MonoLanes
+{
+    static constexpr int width = 1;
+    double v;
+
+    static MonoLanes broadcast (double x) { return { x }; }
+    static MonoLanes load (const double* p) { return { p[0] }; }
+    void store (double* p) const { p[0] = v; }
+
+    static MonoLanes fromSamples (const float* left, const float*, int i) { return { (double) left[i] }; }
+    static MonoLanes fromSamples (const double* left, const double*, int i) { return { left[i] }; }
+    void toSamples (float* left, float*, int i) const { left[i] = (float) v; }
+    void toSamples (double* left, double*, int i) const { left[i] = v; }
+
+    // Rounded to single precision and widened back.
+    MonoLanes roundedToFloat() const { return { (double) (float) v }; }
+
+    friend MonoLanes operator+ (MonoLanes x, MonoLanes y) { return { x.v + y.v }; }
+    friend MonoLanes operator- (MonoLanes x, MonoLanes y) { return { x.v - y.v }; }
+    friend MonoLanes operator* (MonoLanes x, MonoLanes y) { return { x.v * y.v }; }
+
+    // Outside the axis, and for a value that is not a number, the edge is held (fraction 0).
+    // The tests on the position itself equal those on its floor, as the last index is a
+    // whole number, and truncation is the floor inside the axis.
+    static LanePoint<MonoLanes> locate (MonoLanes position, int lastIndex)
+    {
+        const double p = position.v;
+        if (p >= static_cast<double> (lastIndex))
+            return { { lastIndex }, { lastIndex }, { 0.0 } };
+        // A NaN fails both comparisons and lands on the lower edge.
+        if (! (p >= 0.0))
+            return { { 0 }, { 0 }, { 0.0 } };
+        const int i = static_cast<int> (p);
+        return { { i }, { i + 1 }, { p - static_cast<double> (i) } };
+    }
+
+    // One float per lane from table[index[lane]], widened.
+    static MonoLanes gather (const float* table, const int* index) { return { (double) table[index[0]] }; }
+
+    // Two adjacent floats per lane from table[index[lane]] and table[index[lane] + 1], widened.
+    static void gatherPair (const float* table, const int* index, MonoLanes& first, MonoLanes& second)
+    {
+        first.v = (double) table[index[0]];
+        second.v = (double) table[index[0] + 1];
+    }
+};
+
+struct StereoLanes
+{
+    static constexpr int width = 2;
+    __m128d v;
+
+    static StereoLanes broadcast (double x) { return { _mm_set1_pd (x) }; }
+    static StereoLanes load (const double* p) { return { _mm_loadu_pd (p) }; }
+    void store (double* p) const { _mm_storeu_pd (p, v); }
+
+    static StereoLanes fromSamples (const float* left, const float* right, int i)
+    {
+        return { _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i))) };
+    }
+    static StereoLanes fromSamples (const double* left, const double* right, int i)
+    {
+        return { _mm_unpacklo_pd (_mm_load_sd (left + i), _mm_load_sd (right + i)) };
+    }
+    void toSamples (float* left, float* right, int i) const
+    {
+        const __m128 f = _mm_cvtpd_ps (v);
+        _mm_store_ss (left + i, f);
+        _mm_store_ss (right + i, _mm_shuffle_ps (f, f, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    void toSamples (double* left, double* right, int i) const
+    {
+        _mm_store_sd (left + i, v);
+        _mm_storeh_pd (right + i, v);
+    }
+
+    StereoLanes roundedToFloat() const { return { _mm_cvtps_pd (_mm_cvtpd_ps (v)) }; }
+
+    friend StereoLanes operator+ (StereoLanes x, StereoLanes y) { return { _mm_add_pd (x.v, y.v) }; }
+    friend StereoLanes operator- (StereoLanes x, StereoLanes y) { return { _mm_sub_pd (x.v, y.v) }; }
+    friend StereoLanes operator* (StereoLanes x, StereoLanes y) { return { _mm_mul_pd (x.v, y.v) }; }
+
+    // The same cases as MonoLanes::locate, lane by lane without branches: truncation gives
+    // the lower index inside the axis, and the two edge masks replace index and fraction.
+    static LanePoint<StereoLanes> locate (StereoLanes position, int lastIndex)
+    {
+        const __m128d p = position.v;
+        const __m128d above = _mm_cmpge_pd (p, _mm_set1_pd (static_cast<double> (lastIndex)));
+        const __m128d below = _mm_cmpnge_pd (p, _mm_setzero_pd()); // true for a NaN as well
+        const __m128i i = _mm_cvttpd_epi32 (p);
+        const __m128d fraction = _mm_sub_pd (p, _mm_cvtepi32_pd (i));
+        const __m128d edge = _mm_or_pd (above, below);
+
+        // The 64-bit lane masks as 32-bit ones beside the truncated indices.
+        const __m128i edge32 = _mm_shuffle_epi32 (_mm_castpd_si128 (edge), _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128i above32 = _mm_shuffle_epi32 (_mm_castpd_si128 (above), _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128i last = _mm_and_si128 (above32, _mm_set1_epi32 (lastIndex));
+        const __m128i lower = _mm_or_si128 (_mm_andnot_si128 (edge32, i), last);
+        const __m128i upper = _mm_or_si128 (_mm_andnot_si128 (edge32, _mm_add_epi32 (i, _mm_set1_epi32 (1))), last);
+
+        LanePoint<StereoLanes> point;
+        point.lower[0] = _mm_cvtsi128_si32 (lower);
+        point.lower[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (lower, _MM_SHUFFLE (1, 1, 1, 1)));
+        point.upper[0] = _mm_cvtsi128_si32 (upper);
+        point.upper[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (upper, _MM_SHUFFLE (1, 1, 1, 1)));
+        point.fraction.v = _mm_andnot_pd (edge, fraction); // +0 at the edges
+        return point;
+    }
+
+    static StereoLanes gather (const float* table, const int* index)
+    {
+        return { _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (table + index[0]), _mm_load_ss (table + index[1]))) };
+    }
+
+    static void gatherPair (const float* table, const int* index, StereoLanes& first, StereoLanes& second)
+    {
+        const __m128 l = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + index[0])));
+        const __m128 r = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + index[1])));
+        const __m128 both = _mm_unpacklo_ps (l, r); // first left, first right, second left, second right
+        first.v = _mm_cvtps_pd (both);
+        second.v = _mm_cvtps_pd (_mm_movehl_ps (both, both));
+    }
+};
