@@ -1,5 +1,7 @@
 #include "MQXAllStages.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr double driveInputGain = 1.58;
@@ -249,4 +251,17 @@ void MQXAllStages::processBlockStereo (float* left, float* right, int numSamples
 void MQXAllStages::processWarmUpFrame (double* left, double* right)
 {
     withActiveFactor ([&] (auto factor) { processFrames<decltype (factor)::value, StereoLanes> (left, right, 1); });
+}
+
+void MQXAllStages::processWarmUp (int numSamples)
+{
+    float left[chunkFrames], right[chunkFrames];
+    withActiveFactor ([&] (auto factor) {
+        constexpr int L = decltype (factor)::value;
+        forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
+            std::fill_n (left, count, 0.0f);
+            std::fill_n (right, count, 0.0f);
+            processFrames<L, StereoLanes> (left, right, count);
+        });
+    });
 }

@@ -1,5 +1,7 @@
 #include "MQXCleanAllStages.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr double cleanInputGain = 1.58;
@@ -164,4 +166,17 @@ void MQXCleanAllStages::processBlockStereo (float* left, float* right, int numSa
 void MQXCleanAllStages::processWarmUpFrame (double* left, double* right)
 {
     withActiveFactor ([&] (auto factor) { processFrames<decltype (factor)::value, StereoLanes> (left, right, 1); });
+}
+
+void MQXCleanAllStages::processWarmUp (int numSamples)
+{
+    float left[chunkFrames], right[chunkFrames];
+    withActiveFactor ([&] (auto factor) {
+        constexpr int L = decltype (factor)::value;
+        forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
+            std::fill_n (left, count, 0.0f);
+            std::fill_n (right, count, 0.0f);
+            processFrames<L, StereoLanes> (left, right, count);
+        });
+    });
 }

@@ -36,6 +36,9 @@ public:
     void prepareForSwitch();
     // One host sample of a warm-up: runs the frames of one sample without starting glides.
     void processWarmUpFrame (double* left, double* right);
+    // numSamples warm-up frames on zeros in a row, the same as that many calls of
+    // processWarmUpFrame on fresh zeros, run a chunk at a time.
+    void processWarmUp (int numSamples);
 
     void setCleanLevel (float value);
     void commitCleanLevel();
