@@ -59,11 +59,11 @@ struct MonoLanes
     // One float per lane from table[index[lane]], widened.
     static MonoLanes gather (const float* table, const int* index) { return { (double) table[index[0]] }; }
 
-    // Two adjacent floats per lane from table[index[lane]] and table[index[lane] + 1], widened.
-    static void gatherPair (const float* table, const int* index, MonoLanes& first, MonoLanes& second)
+    // Two adjacent values per lane: table[index[lane]] and table[index[lane] + 1].
+    static void gatherPair (const double* table, const int* index, MonoLanes& first, MonoLanes& second)
     {
-        first.v = (double) table[index[0]];
-        second.v = (double) table[index[0] + 1];
+        first.v = table[index[0]];
+        second.v = table[index[0] + 1];
     }
 };
 
@@ -72,9 +72,14 @@ struct StereoLanes
     static constexpr int width = 2;
     __m128d v;
 
+    // Memories go through a plain vector of doubles rather than the intrinsics' own type,
+    // which may alias anything: a store then leaves the compiler free to keep the stages'
+    // other fields in registers.
+    typedef double Pair __attribute__ ((vector_size (16), aligned (8)));
+
     static StereoLanes broadcast (double x) { return { _mm_set1_pd (x) }; }
-    static StereoLanes load (const double* p) { return { _mm_loadu_pd (p) }; }
-    void store (double* p) const { _mm_storeu_pd (p, v); }
+    static StereoLanes load (const double* p) { return { (__m128d) *reinterpret_cast<const Pair*> (p) }; }
+    void store (double* p) const { *reinterpret_cast<Pair*> (p) = (Pair) v; }
 
     static StereoLanes fromSamples (const float* left, const float* right, int i)
     {
@@ -134,12 +139,11 @@ struct StereoLanes
         return { _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (table + index[0]), _mm_load_ss (table + index[1]))) };
     }
 
-    static void gatherPair (const float* table, const int* index, StereoLanes& first, StereoLanes& second)
+    static void gatherPair (const double* table, const int* index, StereoLanes& first, StereoLanes& second)
     {
-        const __m128 l = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + index[0])));
-        const __m128 r = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + index[1])));
-        const __m128 both = _mm_unpacklo_ps (l, r); // first left, first right, second left, second right
-        first.v = _mm_cvtps_pd (both);
-        second.v = _mm_cvtps_pd (_mm_movehl_ps (both, both));
+        const __m128d l = _mm_loadu_pd (table + index[0]);
+        const __m128d r = _mm_loadu_pd (table + index[1]);
+        first.v = _mm_unpacklo_pd (l, r);
+        second.v = _mm_unpackhi_pd (l, r);
     }
 };

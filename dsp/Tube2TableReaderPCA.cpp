@@ -63,7 +63,7 @@ void Tube2TableReaderPCA::setTableRange2D (float inMin, float inMax, int inPoint
     // The grid is sized here, off the audio thread, once the ranges are known.
     if (planeSize != cornersSize)
     {
-        corners = std::make_unique<float[]> (2 * (size_t) planeSize);
+        corners = std::make_unique<double[]> (2 * (size_t) planeSize);
         cornersSize = planeSize;
     }
     cornersClass = -1;

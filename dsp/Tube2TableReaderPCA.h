@@ -65,7 +65,7 @@ public:
                 i10[w] = 2 * (in.upper[w] * rowLength + st.lower[w]);
                 i11[w] = 2 * (in.upper[w] * rowLength + st.upper[w]);
             }
-            const float* grid = reader.corners.get();
+            const double* grid = reader.corners.get();
             V out00, state00, out01, state01, out10, state10, out11, state11;
             V::gatherPair (grid, i00, out00, state00);
             V::gatherPair (grid, i01, out01, state01);
@@ -117,8 +117,8 @@ private:
     alignas (16) double state[2] {}; // left (or only) and right
 
     // Output and next state of each grid point of the active class, as the float corner
-    // sums, side by side.
-    std::unique_ptr<float[]> corners;
+    // sums, side by side. Held widened to double, which a lookup would do anyway.
+    std::unique_ptr<double[]> corners;
     int cornersSize = 0;
     int cornersClass = -1; // -1: nothing formed yet, or the tables changed
 };
