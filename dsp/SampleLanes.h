@@ -107,31 +107,14 @@ struct StereoLanes
     friend StereoLanes operator- (StereoLanes x, StereoLanes y) { return { _mm_sub_pd (x.v, y.v) }; }
     friend StereoLanes operator* (StereoLanes x, StereoLanes y) { return { _mm_mul_pd (x.v, y.v) }; }
 
-    // The same cases as MonoLanes::locate, lane by lane without branches: truncation gives
-    // the lower index inside the axis, and the two edge masks replace index and fraction.
+    // Lane by lane as MonoLanes::locate.
     static LanePoint<StereoLanes> locate (StereoLanes position, int lastIndex)
     {
-        const __m128d p = position.v;
-        const __m128d above = _mm_cmpge_pd (p, _mm_set1_pd (static_cast<double> (lastIndex)));
-        const __m128d below = _mm_cmpnge_pd (p, _mm_setzero_pd()); // true for a NaN as well
-        const __m128i i = _mm_cvttpd_epi32 (p);
-        const __m128d fraction = _mm_sub_pd (p, _mm_cvtepi32_pd (i));
-        const __m128d edge = _mm_or_pd (above, below);
-
-        // The 64-bit lane masks as 32-bit ones beside the truncated indices.
-        const __m128i edge32 = _mm_shuffle_epi32 (_mm_castpd_si128 (edge), _MM_SHUFFLE (2, 0, 2, 0));
-        const __m128i above32 = _mm_shuffle_epi32 (_mm_castpd_si128 (above), _MM_SHUFFLE (2, 0, 2, 0));
-        const __m128i last = _mm_and_si128 (above32, _mm_set1_epi32 (lastIndex));
-        const __m128i lower = _mm_or_si128 (_mm_andnot_si128 (edge32, i), last);
-        const __m128i upper = _mm_or_si128 (_mm_andnot_si128 (edge32, _mm_add_epi32 (i, _mm_set1_epi32 (1))), last);
-
-        LanePoint<StereoLanes> point;
-        point.lower[0] = _mm_cvtsi128_si32 (lower);
-        point.lower[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (lower, _MM_SHUFFLE (1, 1, 1, 1)));
-        point.upper[0] = _mm_cvtsi128_si32 (upper);
-        point.upper[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (upper, _MM_SHUFFLE (1, 1, 1, 1)));
-        point.fraction.v = _mm_andnot_pd (edge, fraction); // +0 at the edges
-        return point;
+        const auto left = MonoLanes::locate ({ _mm_cvtsd_f64 (position.v) }, lastIndex);
+        const auto right = MonoLanes::locate ({ _mm_cvtsd_f64 (_mm_unpackhi_pd (position.v, position.v)) }, lastIndex);
+        return { { left.lower[0], right.lower[0] },
+                 { left.upper[0], right.upper[0] },
+                 { _mm_unpacklo_pd (_mm_set_sd (left.fraction.v), _mm_set_sd (right.fraction.v)) } };
     }
 
     static StereoLanes gather (const float* table, const int* index)
