@@ -56,6 +56,9 @@ struct MonoLanes
         return { { i }, { i + 1 }, { p - static_cast<double> (i) } };
     }
 
+    // Whether low <= x < high in every lane (false for a NaN).
+    static bool allWithin (MonoLanes x, MonoLanes low, MonoLanes high) { return x.v >= low.v && x.v < high.v; }
+
     // One float per lane from table[index[lane]], widened.
     static MonoLanes gather (const float* table, const int* index) { return { (double) table[index[0]] }; }
 
@@ -115,6 +118,11 @@ struct StereoLanes
         return { { left.lower[0], right.lower[0] },
                  { left.upper[0], right.upper[0] },
                  { _mm_unpacklo_pd (_mm_set_sd (left.fraction.v), _mm_set_sd (right.fraction.v)) } };
+    }
+
+    static bool allWithin (StereoLanes x, StereoLanes low, StereoLanes high)
+    {
+        return _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (x.v, low.v), _mm_cmplt_pd (x.v, high.v))) == 3;
     }
 
     static StereoLanes gather (const float* table, const int* index)
