@@ -77,8 +77,9 @@ struct StereoLanes
 
     // Memories go through a plain vector of doubles rather than the intrinsics' own type,
     // which may alias anything: a store then leaves the compiler free to keep the stages'
-    // other fields in registers.
-    typedef double Pair __attribute__ ((vector_size (16), aligned (8)));
+    // other fields in registers. They are 16-byte aligned (alignas on every per-channel
+    // array), so loads can fold into the arithmetic.
+    typedef double Pair __attribute__ ((vector_size (16)));
 
     static StereoLanes broadcast (double x) { return { _mm_set1_pd (x) }; }
     static StereoLanes load (const double* p) { return { (__m128d) *reinterpret_cast<const Pair*> (p) }; }

@@ -67,7 +67,7 @@ void checkGroups (int index)
         });
         EXPECT_EQ (seen, L);
 
-        const double in[2] = { (double) L * x, (double) L * other };
+        alignas (16) const double in[2] = { (double) L * x, (double) L * other };
         OversamplingLowpass<StereoLanes> (b, a, groupStereo).imagingGroup<L> (StereoLanes::load (in), [&] (int p, StereoLanes y)
         {
             double lr[2];
@@ -97,7 +97,7 @@ TEST (OversamplingGroup, StereoStepMatchesTwoMonoSteps)
     std::uniform_real_distribution<double> dist (-1.0, 1.0);
     for (int n = 0; n < 2000; ++n)
     {
-        double lr[2] = { dist (rng), n % 3 == 0 ? 0.0 : dist (rng) };
+        alignas (16) double lr[2] = { dist (rng), n % 3 == 0 ? 0.0 : dist (rng) };
         const double expectLeft = OversamplingLowpass<MonoLanes> (b, a, monoLeft).step ({ lr[0] }).v;
         const double expectRight = OversamplingLowpass<MonoLanes> (b, a, monoRight).step ({ lr[1] }).v;
         OversamplingLowpass<StereoLanes> (b, a, stereo).step (StereoLanes::load (lr)).store (lr);

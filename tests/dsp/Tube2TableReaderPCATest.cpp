@@ -322,7 +322,7 @@ TEST (Tube2TableReaderPCA, RunOverManySamplesEqualsSingleSamples)
         const double expectLeft = process (single, left);
         const double expectRight = process (singleRight, right);
         ASSERT_TRUE (sameBits (monoRun ({ left }).v, expectLeft)) << n;
-        double lr[2] = { left, right };
+        alignas (16) double lr[2] = { left, right };
         stereoRun (StereoLanes::load (lr)).store (lr);
         ASSERT_TRUE (sameBits (lr[0], expectLeft)) << n;
         ASSERT_TRUE (sameBits (lr[1], expectRight)) << n;
