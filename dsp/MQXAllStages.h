@@ -58,6 +58,11 @@ public:
     Tube1TableReader& getTubeCurve() { return tubeCurve; }
 
 private:
+    // Whether the left and the right channel's memories hold the same bits in every stage
+    // and lowpass; and the right made a copy of the left.
+    bool channelsMatch() const;
+    void copyLeftToRight();
+
     // Runs the frames of numSamples host samples (at most chunkFrames / L) through the chain.
     // On the lanes V: left (or only) from left, right from right when V has two lanes.
     template <int L, class V, typename Sample> void processFrames (Sample* left, Sample* right, int numSamples);

@@ -168,15 +168,41 @@ void MQXCleanAllStages::processWarmUpFrame (double* left, double* right)
     withActiveFactor ([&] (auto factor) { processFrames<decltype (factor)::value, StereoLanes> (left, right, 1); });
 }
 
+// The warm-up runs on zeros in both channels, so while their memories match (as after every
+// clearing) the left lane alone does the work and the right channel takes a copy.
 void MQXCleanAllStages::processWarmUp (int numSamples)
 {
+    const bool sameChannels = channelsMatch();
     float left[chunkFrames], right[chunkFrames];
     withActiveFactor ([&] (auto factor) {
         constexpr int L = decltype (factor)::value;
         forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
             std::fill_n (left, count, 0.0f);
             std::fill_n (right, count, 0.0f);
-            processFrames<L, StereoLanes> (left, right, count);
+            if (sameChannels)
+                processFrames<L, MonoLanes> (left, (float*) nullptr, count);
+            else
+                processFrames<L, StereoLanes> (left, right, count);
         });
     });
+    if (sameChannels)
+        copyLeftToRight();
+}
+
+bool MQXCleanAllStages::channelsMatch() const
+{
+    return tubeStageA.channelsMatch() && firstLowpass.channelsMatch() && postTubeNetwork.channelsMatch()
+           && cleanLevelNetwork.channelsMatch() && dcBlocker.channelsMatch() && ::channelsMatch (imaging)
+           && ::channelsMatch (aliasing);
+}
+
+void MQXCleanAllStages::copyLeftToRight()
+{
+    tubeStageA.copyLeftToRight();
+    firstLowpass.copyLeftToRight();
+    postTubeNetwork.copyLeftToRight();
+    cleanLevelNetwork.copyLeftToRight();
+    dcBlocker.copyLeftToRight();
+    ::copyLeftToRight (imaging);
+    ::copyLeftToRight (aliasing);
 }

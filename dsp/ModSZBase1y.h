@@ -23,6 +23,15 @@ public:
     // Audio thread, before the first sample of every block: adopt new targets and glide.
     void prepareRamp();
 
+    // Whether the left and the right channel's memories hold the same bits; and the right
+    // made a copy of the left.
+    bool channelsMatch() const { return ::channelsMatch (x1) && ::channelsMatch (y1); }
+    void copyLeftToRight()
+    {
+        ::copyLeftToRight (x1);
+        ::copyLeftToRight (y1);
+    }
+
     // Runs the section on the lanes V for a stretch of samples, its history held in
     // registers and written back when the run ends. Each sample takes one glide step, so
     // the lanes of a sample share its coefficients.

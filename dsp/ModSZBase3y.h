@@ -23,6 +23,24 @@ public:
     // Audio thread, before the first sample of every block: adopt new targets and glide.
     void prepareRamp();
 
+    // Whether the left and the right channel's memories hold the same bits; and the right
+    // made a copy of the left.
+    bool channelsMatch() const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (! ::channelsMatch (x[k]) || ! ::channelsMatch (y[k]))
+                return false;
+        return true;
+    }
+    void copyLeftToRight()
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            ::copyLeftToRight (x[k]);
+            ::copyLeftToRight (y[k]);
+        }
+    }
+
     // Runs the section on the lanes V for a stretch of samples, its history held in
     // registers and written back when the run ends. Each sample takes one glide step, so
     // the lanes of a sample share its coefficients.

@@ -17,6 +17,23 @@ struct OversamplingHistory
     int position = 0;
 };
 
+inline bool channelsMatch (const OversamplingHistory& h)
+{
+    for (int k = 0; k < 2 * oversamplingFilterTaps; ++k)
+        if (! channelsMatch (h.x[k]) || ! channelsMatch (h.y[k]))
+            return false;
+    return true;
+}
+
+inline void copyLeftToRight (OversamplingHistory& h)
+{
+    for (int k = 0; k < 2 * oversamplingFilterTaps; ++k)
+    {
+        copyLeftToRight (h.x[k]);
+        copyLeftToRight (h.y[k]);
+    }
+}
+
 // The oversampling index (0..3) the host rate allows for a requested one.
 int limitOversamplingIndex (int requestedIndex, float hostRate);
 

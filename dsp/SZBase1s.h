@@ -16,6 +16,15 @@ public:
     void restartSmoothing() override;
     void setAnalogCoefficients (const double* den, const double* num) override;
 
+    // Whether the left and the right channel's memories hold the same bits; and the right
+    // made a copy of the left.
+    bool channelsMatch() const { return ::channelsMatch (x1) && ::channelsMatch (y1); }
+    void copyLeftToRight()
+    {
+        ::copyLeftToRight (x1);
+        ::copyLeftToRight (y1);
+    }
+
     // Runs the section on the lanes V for a stretch of samples, its history held in
     // registers and written back when the run ends.
     template <class V>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <emmintrin.h>
 
 // The channels of one sample as lanes of one value, so that the stages run their arithmetic
@@ -11,6 +12,12 @@
 // Per-channel memories of a stage are arrays of two doubles (left, right); a mono run uses
 // the left one only. Table positions differ between the lanes, so the lookups go through
 // locate() and gather(), which work lane by lane.
+
+// Per-channel memories (left, right): whether both hold the same bits, and making the right
+// one a copy of the left. A run on the left lane alone, followed by the copy, then gives
+// what a run on both lanes with the same inputs would.
+inline bool channelsMatch (const double (&memory)[2]) { return std::memcmp (&memory[0], &memory[1], sizeof (double)) == 0; }
+inline void copyLeftToRight (double (&memory)[2]) { memory[1] = memory[0]; }
 
 // Grid position of each lane of V: lower and upper index and the fraction between them.
 template <class V>

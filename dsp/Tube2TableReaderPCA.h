@@ -27,6 +27,11 @@ public:
                              const float* stateWeights, const float* stateConstants);
     void setOversamplingIndex (int index);
 
+    // Whether the left and the right channel's memories hold the same bits; and the right
+    // made a copy of the left.
+    bool channelsMatch() const { return ::channelsMatch (state); }
+    void copyLeftToRight() { ::copyLeftToRight (state); }
+
     void processMono (double* sample) override { *sample = Run<MonoLanes> (*this) ({ *sample }).v; }
     void processStereo (double* left, double* right) override
     {
