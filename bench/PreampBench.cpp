@@ -21,6 +21,7 @@ namespace zbqx_baseline
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <malloc.h>
 #include <memory>
@@ -102,6 +103,62 @@ void preampProcess (benchmark::State& state, int channel, bool stereo, int index
     state.SetLabel (label (channel, stereo, index));
 }
 
+#if ZBQX_HAVE_BASELINE
+// The old and the current model block by block in turn, each block timed on its own: both
+// see the same moments of a busy machine, and the fastest and the median block of each give
+// real-time factors that other load disturbs little ("old_rtf_min", "new_rtf_min", ...).
+// The outputs are compared as well: the two models must agree to the bit.
+void preampBlockPairs (benchmark::State& state, int channel, bool stereo, int index)
+{
+    auto oldModel = std::make_unique<zbqx_baseline::MQXPreamp>();
+    auto newModel = std::make_unique<MQXPreamp>();
+    push (*oldModel, channel, index);
+    push (*newModel, channel, index);
+
+    std::vector<float> oldLeft (benchBlock), oldRight (benchBlock), newLeft (benchBlock), newRight (benchBlock);
+    std::vector<double> oldTimes, newTimes;
+    long n = 0;
+    bool identical = true;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < benchBlock; ++i, ++n)
+        {
+            const double t = (double) (n % (long) benchRate) / benchRate;
+            oldLeft[(size_t) i] = newLeft[(size_t) i] = 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 500.0 * t);
+            oldRight[(size_t) i] = newRight[(size_t) i] = 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 330.0 * t);
+        }
+        const auto t0 = Clock::now();
+        if (stereo)
+            oldModel->processBlockStereo (oldLeft.data(), oldRight.data(), benchBlock);
+        else
+            oldModel->processBlockMono (oldLeft.data(), benchBlock);
+        const auto t1 = Clock::now();
+        if (stereo)
+            newModel->processBlockStereo (newLeft.data(), newRight.data(), benchBlock);
+        else
+            newModel->processBlockMono (newLeft.data(), benchBlock);
+        const auto t2 = Clock::now();
+        oldTimes.push_back (std::chrono::duration<double> (t1 - t0).count());
+        newTimes.push_back (std::chrono::duration<double> (t2 - t1).count());
+        identical = identical && oldLeft == newLeft && (! stereo || oldRight == newRight);
+    }
+    if (! identical)
+        state.SkipWithError ("the current model's output differs from the old one");
+
+    const double blockSeconds = (double) benchBlock / benchRate;
+    auto report = [&] (const char* name, std::vector<double>& times)
+    {
+        std::sort (times.begin(), times.end());
+        state.counters[std::string (name) + "_rtf_min"] = blockSeconds / times.front();
+        state.counters[std::string (name) + "_rtf_median"] = blockSeconds / times[times.size() / 2];
+    };
+    report ("old", oldTimes);
+    report ("new", newTimes);
+    state.SetLabel (label (channel, stereo, index));
+}
+#endif
+
 // A full push: re-preparation plus 0.35 s of warm-up of the selected chain.
 template <typename Preamp>
 void preampWarmUp (benchmark::State& state, int channel, int index)
@@ -167,6 +224,16 @@ const int registered = []
                     benchmark::RegisterBenchmark (name, [=] (benchmark::State& s) { preampProcess<Preamp> (s, channel, stereo != 0, index); })
                         ->Unit (benchmark::kMicrosecond);
                 });
+
+#if ZBQX_HAVE_BASELINE
+    for (int index = 0; index < 4; ++index)
+        for (int stereo = 0; stereo < 2; ++stereo)
+            for (int channel = 0; channel < 2; ++channel)
+                benchmark::RegisterBenchmark (("BM_PreampBlockPairs/" + underscored (label (channel, stereo != 0, index))).c_str(),
+                                              [=] (benchmark::State& s) { preampBlockPairs (s, channel, stereo != 0, index); })
+                    ->Iterations (2000)
+                    ->Unit (benchmark::kMicrosecond);
+#endif
 
     for (int channel = 0; channel < 2; ++channel)
         for (int index = 0; index < 4; ++index)
