@@ -280,7 +280,7 @@ bool MQXAllStages::channelsMatch() const
            && gainNetwork.channelsMatch() && tubeStageB.channelsMatch() && secondLowpass.channelsMatch()
            && postTubeNetworkB.channelsMatch() && tubeStageC.channelsMatch() && thirdLowpass.channelsMatch()
            && postTubeNetworkC.channelsMatch() && toneStack.channelsMatch() && dcBlocker.channelsMatch()
-           && ::channelsMatch (imaging) && ::channelsMatch (aliasing);
+           && leftMatchesRight (imaging) && leftMatchesRight (aliasing);
 }
 
 void MQXAllStages::copyLeftToRight()
@@ -297,6 +297,6 @@ void MQXAllStages::copyLeftToRight()
     postTubeNetworkC.copyLeftToRight();
     toneStack.copyLeftToRight();
     dcBlocker.copyLeftToRight();
-    ::copyLeftToRight (imaging);
-    ::copyLeftToRight (aliasing);
+    copyLeftIntoRight (imaging);
+    copyLeftIntoRight (aliasing);
 }

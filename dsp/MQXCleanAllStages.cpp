@@ -192,8 +192,8 @@ void MQXCleanAllStages::processWarmUp (int numSamples)
 bool MQXCleanAllStages::channelsMatch() const
 {
     return tubeStageA.channelsMatch() && firstLowpass.channelsMatch() && postTubeNetwork.channelsMatch()
-           && cleanLevelNetwork.channelsMatch() && dcBlocker.channelsMatch() && ::channelsMatch (imaging)
-           && ::channelsMatch (aliasing);
+           && cleanLevelNetwork.channelsMatch() && dcBlocker.channelsMatch() && leftMatchesRight (imaging)
+           && leftMatchesRight (aliasing);
 }
 
 void MQXCleanAllStages::copyLeftToRight()
@@ -203,6 +203,6 @@ void MQXCleanAllStages::copyLeftToRight()
     postTubeNetwork.copyLeftToRight();
     cleanLevelNetwork.copyLeftToRight();
     dcBlocker.copyLeftToRight();
-    ::copyLeftToRight (imaging);
-    ::copyLeftToRight (aliasing);
+    copyLeftIntoRight (imaging);
+    copyLeftIntoRight (aliasing);
 }

@@ -25,11 +25,11 @@ public:
 
     // Whether the left and the right channel's memories hold the same bits; and the right
     // made a copy of the left.
-    bool channelsMatch() const { return ::channelsMatch (x1) && ::channelsMatch (y1); }
+    bool channelsMatch() const { return leftMatchesRight (x1) && leftMatchesRight (y1); }
     void copyLeftToRight()
     {
-        ::copyLeftToRight (x1);
-        ::copyLeftToRight (y1);
+        copyLeftIntoRight (x1);
+        copyLeftIntoRight (y1);
     }
 
     // Runs the section on the lanes V for a stretch of samples, its history held in

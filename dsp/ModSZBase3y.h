@@ -28,7 +28,7 @@ public:
     bool channelsMatch() const
     {
         for (int k = 0; k < 3; ++k)
-            if (! ::channelsMatch (x[k]) || ! ::channelsMatch (y[k]))
+            if (! leftMatchesRight (x[k]) || ! leftMatchesRight (y[k]))
                 return false;
         return true;
     }
@@ -36,8 +36,8 @@ public:
     {
         for (int k = 0; k < 3; ++k)
         {
-            ::copyLeftToRight (x[k]);
-            ::copyLeftToRight (y[k]);
+            copyLeftIntoRight (x[k]);
+            copyLeftIntoRight (y[k]);
         }
     }
 

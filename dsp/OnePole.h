@@ -21,8 +21,8 @@ public:
 
     // Whether the left and the right channel's memories hold the same bits; and the right
     // made a copy of the left.
-    bool channelsMatch() const { return ::channelsMatch (y1); }
-    void copyLeftToRight() { ::copyLeftToRight (y1); }
+    bool channelsMatch() const { return leftMatchesRight (y1); }
+    void copyLeftToRight() { copyLeftIntoRight (y1); }
 
     // Runs the filter on the lanes V for a stretch of samples, its memory held in registers
     // and written back when the run ends.

@@ -17,20 +17,20 @@ struct OversamplingHistory
     int position = 0;
 };
 
-inline bool channelsMatch (const OversamplingHistory& h)
+inline bool leftMatchesRight (const OversamplingHistory& h)
 {
     for (int k = 0; k < 2 * oversamplingFilterTaps; ++k)
-        if (! channelsMatch (h.x[k]) || ! channelsMatch (h.y[k]))
+        if (! leftMatchesRight (h.x[k]) || ! leftMatchesRight (h.y[k]))
             return false;
     return true;
 }
 
-inline void copyLeftToRight (OversamplingHistory& h)
+inline void copyLeftIntoRight (OversamplingHistory& h)
 {
     for (int k = 0; k < 2 * oversamplingFilterTaps; ++k)
     {
-        copyLeftToRight (h.x[k]);
-        copyLeftToRight (h.y[k]);
+        copyLeftIntoRight (h.x[k]);
+        copyLeftIntoRight (h.y[k]);
     }
 }
 

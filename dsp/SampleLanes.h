@@ -16,8 +16,8 @@
 // Per-channel memories (left, right): whether both hold the same bits, and making the right
 // one a copy of the left. A run on the left lane alone, followed by the copy, then gives
 // what a run on both lanes with the same inputs would.
-inline bool channelsMatch (const double (&memory)[2]) { return std::memcmp (&memory[0], &memory[1], sizeof (double)) == 0; }
-inline void copyLeftToRight (double (&memory)[2]) { memory[1] = memory[0]; }
+inline bool leftMatchesRight (const double (&memory)[2]) { return std::memcmp (&memory[0], &memory[1], sizeof (double)) == 0; }
+inline void copyLeftIntoRight (double (&memory)[2]) { memory[1] = memory[0]; }
 
 // Grid position of each lane of V: lower and upper index and the fraction between them.
 template <class V>

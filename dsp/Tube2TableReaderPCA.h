@@ -29,8 +29,8 @@ public:
 
     // Whether the left and the right channel's memories hold the same bits; and the right
     // made a copy of the left.
-    bool channelsMatch() const { return ::channelsMatch (state); }
-    void copyLeftToRight() { ::copyLeftToRight (state); }
+    bool channelsMatch() const { return leftMatchesRight (state); }
+    void copyLeftToRight() { copyLeftIntoRight (state); }
 
     void processMono (double* sample) override { *sample = Run<MonoLanes> (*this) ({ *sample }).v; }
     void processStereo (double* left, double* right) override
