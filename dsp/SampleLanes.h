@@ -146,3 +146,44 @@ struct StereoLanes
         second.v = _mm_unpackhi_pd (l, r);
     }
 };
+
+// For a position that moves little from one sample to the next, the grid cell of the sample
+// before is tried first. The test is a branch rather than a dependency,
+// so a lookup need not wait for its position to be converted to an index. Inside the cell
+// the result is the one locate() gives; anywhere else locate() decides.
+template <class V>
+class LaneCell
+{
+public:
+    LanePoint<V> locate (V position, int lastIndex)
+    {
+        if (V::allWithin (position, low, high))
+        {
+            LanePoint<V> point;
+            for (int w = 0; w < V::width; ++w)
+            {
+                point.lower[w] = cell[w];
+                point.upper[w] = cell[w] + 1;
+            }
+            point.fraction = position - low;
+            return point;
+        }
+        const auto point = V::locate (position, lastIndex);
+        alignas (16) double lows[V::width], highs[V::width];
+        for (int w = 0; w < V::width; ++w)
+        {
+            // At the edges of the axis the cell stays empty, so the next sample locates again.
+            cell[w] = point.lower[w];
+            lows[w] = (double) point.lower[w];
+            highs[w] = point.upper[w] > point.lower[w] ? (double) point.upper[w] : lows[w];
+        }
+        low = V::load (lows);
+        high = V::load (highs);
+        return point;
+    }
+
+private:
+    // The cell of the sample before, as index and as bounds; empty at first.
+    int cell[V::width] {};
+    V low = V::broadcast (1.0), high = V::broadcast (0.0);
+};

@@ -59,7 +59,7 @@ public:
         [[gnu::always_inline]] V operator() (V x)
         {
             const auto in = V::locate ((inputOffset + x) * inputScale, reader.lastInputIndex);
-            const auto st = locateState ((stateOffset + state) * stateScale);
+            const auto st = stateCell.locate ((stateOffset + state) * stateScale, reader.lastStateIndex);
 
             const int rowLength = reader.numStatePoints;
             int i00[V::width], i01[V::width], i10[V::width], i11[V::width];
@@ -87,44 +87,13 @@ public:
         }
 
     private:
-        // The state moves slowly, so its grid cell is mostly the one of the sample before:
-        // that cell is tried first, and the test is a branch rather than a dependency, so the
-        // lookup need not wait for the position to be converted to an index. Inside the cell
-        // the result is the one locate() gives; anywhere else locate() decides.
-        LanePoint<V> locateState (V position)
-        {
-            if (V::allWithin (position, cellLow, cellHigh))
-            {
-                LanePoint<V> point;
-                for (int w = 0; w < V::width; ++w)
-                {
-                    point.lower[w] = cell[w];
-                    point.upper[w] = cell[w] + 1;
-                }
-                point.fraction = position - cellLow;
-                return point;
-            }
-            const auto point = V::locate (position, reader.lastStateIndex);
-            double low[V::width], high[V::width];
-            for (int w = 0; w < V::width; ++w)
-            {
-                // At the edges of the axis the cell is left empty, so the next sample locates again.
-                cell[w] = point.lower[w];
-                low[w] = (double) point.lower[w];
-                high[w] = point.upper[w] > point.lower[w] ? (double) point.upper[w] : low[w];
-            }
-            cellLow = V::fromSamples (low, low + V::width - 1, 0);
-            cellHigh = V::fromSamples (high, high + V::width - 1, 0);
-            return point;
-        }
-
         Tube2TableReaderPCA& reader;
         V state;
         const V inputOffset, inputScale, stateOffset, stateScale;
         const V one = V::broadcast (1.0);
-        // The state's grid cell of the sample before, as index and as bounds; empty at first.
-        int cell[V::width] {};
-        V cellLow = V::broadcast (1.0), cellHigh = V::broadcast (0.0);
+        // The state moves slowly: its cell mostly stays. (The input moves too fast at the
+        // lower factors for such a guess to pay.)
+        LaneCell<V> stateCell;
     };
 
 private:
