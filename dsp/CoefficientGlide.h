@@ -80,22 +80,23 @@ public:
         position = 0;
     }
 
-    // Audio thread, once per sample. New targets waiting for adoption stop a running glide
-    // where it is until the next block start.
-    void step()
+    // Audio thread, once per sample; true when the current coefficients moved. New targets
+    // waiting for adoption stop a running glide where it is until the next block start.
+    bool step()
     {
         if (position >= length || sequence.load (std::memory_order_relaxed) != adoptedSequence)
-            return;
+            return false;
 
         const int k = ++position;
         if (k >= length)
         {
             for (int i = 0; i < Count; ++i)
                 current[i] = targets[i];
-            return;
+            return true;
         }
         for (int i = 0; i < Count; ++i)
             current[i] = start[i] + (double) k * increments[i];
+        return true;
     }
 
     double current[Count];

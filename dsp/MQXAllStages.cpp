@@ -1,5 +1,7 @@
 #include "MQXAllStages.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr double driveInputGain = 1.58;
@@ -161,108 +163,63 @@ void MQXAllStages::commitTone() { toneStack.update(); }
 // Frames run over a chunk of host samples a few stages at a time: every stage, and each
 // lowpass, sees its inputs in the same order as frame by frame, but a short loop body lets
 // the frames of one pass overlap in the pipeline instead of each frame waiting for the whole
-// chain. Stages are called by their class name: the types are fixed, so no dispatch per
-// sample.
-template <int L, typename Sample>
-void MQXAllStages::processFramesMono (Sample* samples, int numSamples)
+// chain. Each pass holds its stages' memories in registers (the runs) and works on the lanes
+// V: the left channel alone, or left and right side by side.
+template <int L, class V, typename Sample>
+void MQXAllStages::processFrames (Sample* left, Sample* right, int numSamples)
 {
+    constexpr int W = V::width;
     const int frames = numSamples * L;
-    for (int i = 0; i < numSamples; ++i)
     {
-        auto head = [this, i] (int position, double x)
+        OversamplingLowpass<V> imagingLowpass (b, a, imaging);
+        Tube2TableReaderPCA::Run<V> tube (tubeStageA);
+        OnePole::Run<V> lowpass (firstLowpass);
+        SZBase1s::Run<V> network (postTubeNetworkA);
+        const V inputGain = V::broadcast (driveInputGain);
+        for (int i = 0; i < numSamples; ++i)
         {
-            x *= driveInputGain;
-            tubeStageA.Tube2TableReaderPCA::processMono (&x);
-            firstLowpass.OnePole::processMono (&x);
-            postTubeNetworkA.SZBase1s::processMono (&x);
-            chunkLeft[i * L + position] = x;
-        };
-        if constexpr (L == 1)
-            head (0, (double) samples[i]);
-        else
-            runImagingGroup<L> (b, a, imagingLeft, (double) samples[i] * (double) L, head);
+            auto head = [&, i] (int position, V x)
+            {
+                x = network (lowpass.lowpass (tube (x * inputGain)));
+                x.store (&chunk[(i * L + position) * W]);
+            };
+            if constexpr (L == 1)
+                head (0, V::fromSamples (left, right, i));
+            else
+                imagingLowpass.template imagingGroup<L> (V::fromSamples (left, right, i) * V::broadcast ((double) L), head);
+        }
     }
-    for (int j = 0; j < frames; ++j)
     {
-        gainNetwork.ModSZBase1y::processMono (&chunkLeft[j]);
-        tubeStageB.Tube2TableReaderPCA::processMono (&chunkLeft[j]);
-        secondLowpass.OnePole::processMono (&chunkLeft[j]);
-        postTubeNetworkB.SZBase1s::processMono (&chunkLeft[j]);
+        ModSZBase1y::Run<V> gain (gainNetwork);
+        Tube2TableReaderPCA::Run<V> tube (tubeStageB);
+        OnePole::Run<V> lowpass (secondLowpass);
+        SZBase1s::Run<V> network (postTubeNetworkB);
+        for (int j = 0; j < frames; ++j)
+            network (lowpass.lowpass (tube (gain (V::load (&chunk[j * W]))))).store (&chunk[j * W]);
     }
-    for (int j = 0; j < frames; ++j)
     {
-        tubeStageC.Tube2TableReaderPCA::processMono (&chunkLeft[j]);
-        thirdLowpass.OnePole::processMono (&chunkLeft[j]);
-        postTubeNetworkC.SZBase1s::processMono (&chunkLeft[j]);
-        tubeCurve.Tube1TableReader::processMono (&chunkLeft[j]);
+        Tube2TableReaderPCA::Run<V> tube (tubeStageC);
+        OnePole::Run<V> lowpass (thirdLowpass);
+        SZBase1s::Run<V> network (postTubeNetworkC);
+        const Tube1TableReader::Run<V> curve (tubeCurve);
+        for (int j = 0; j < frames; ++j)
+            curve (network (lowpass.lowpass (tube (V::load (&chunk[j * W]))))).store (&chunk[j * W]);
     }
-    for (int j = 0; j < frames; ++j)
     {
-        double x = chunkLeft[j];
-        toneStack.ModSZBase3y::processMono (&x);
-        dcBlocker.processHighpassMono (&x);
-        x *= driveOutputGain;
-        if constexpr (L > 1)
-            x = runOversamplingLowpass (b, a, aliasingLeft, x);
-        chunkLeft[j] = x;
-    }
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = (Sample) chunkLeft[i * L];
-}
-
-template <int L, typename Sample>
-void MQXAllStages::processFramesStereo (Sample* left, Sample* right, int numSamples)
-{
-    const int frames = numSamples * L;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto head = [this, i] (int position, double l, double r)
+        ModSZBase3y::Run<V> tone (toneStack);
+        OnePole::Run<V> blocker (dcBlocker);
+        OversamplingLowpass<V> aliasingLowpass (b, a, aliasing);
+        const V outputGain = V::broadcast (driveOutputGain);
+        for (int j = 0; j < frames; ++j)
         {
-            l *= driveInputGain;
-            r *= driveInputGain;
-            tubeStageA.Tube2TableReaderPCA::processStereo (&l, &r);
-            firstLowpass.OnePole::processStereo (&l, &r);
-            postTubeNetworkA.SZBase1s::processStereo (&l, &r);
-            chunkLeft[i * L + position] = l;
-            chunkRight[i * L + position] = r;
-        };
-        if constexpr (L == 1)
-            head (0, (double) left[i], (double) right[i]);
-        else
-            runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, (double) left[i] * (double) L,
-                                      (double) right[i] * (double) L, head);
-    }
-    for (int j = 0; j < frames; ++j)
-    {
-        gainNetwork.ModSZBase1y::processStereo (&chunkLeft[j], &chunkRight[j]);
-        tubeStageB.Tube2TableReaderPCA::processStereo (&chunkLeft[j], &chunkRight[j]);
-        secondLowpass.OnePole::processStereo (&chunkLeft[j], &chunkRight[j]);
-        postTubeNetworkB.SZBase1s::processStereo (&chunkLeft[j], &chunkRight[j]);
-    }
-    for (int j = 0; j < frames; ++j)
-    {
-        tubeStageC.Tube2TableReaderPCA::processStereo (&chunkLeft[j], &chunkRight[j]);
-        thirdLowpass.OnePole::processStereo (&chunkLeft[j], &chunkRight[j]);
-        postTubeNetworkC.SZBase1s::processStereo (&chunkLeft[j], &chunkRight[j]);
-        tubeCurve.Tube1TableReader::processStereo (&chunkLeft[j], &chunkRight[j]);
-    }
-    for (int j = 0; j < frames; ++j)
-    {
-        double l = chunkLeft[j], r = chunkRight[j];
-        toneStack.ModSZBase3y::processStereo (&l, &r);
-        dcBlocker.processHighpassStereo (&l, &r);
-        l *= driveOutputGain;
-        r *= driveOutputGain;
-        if constexpr (L > 1)
-            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
-        chunkLeft[j] = l;
-        chunkRight[j] = r;
+            V x = blocker.highpass (tone (V::load (&chunk[j * W]))) * outputGain;
+            if constexpr (L > 1)
+                x = aliasingLowpass.step (x);
+            x.store (&chunk[j * W]);
+        }
     }
     for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = (Sample) chunkLeft[i * L];
-        right[i] = (Sample) chunkRight[i * L];
-    }
+        V::load (&chunk[i * L * W]).toSamples (left, right, i);
 }
 
 void MQXAllStages::processBlockMono (float* samples, int numSamples)
@@ -273,7 +230,7 @@ void MQXAllStages::processBlockMono (float* samples, int numSamples)
     withActiveFactor ([&] (auto factor) {
         constexpr int L = decltype (factor)::value;
         forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFramesMono<L> (samples + start, count);
+            processFrames<L, MonoLanes> (samples + start, (float*) nullptr, count);
         });
     });
 }
@@ -286,12 +243,60 @@ void MQXAllStages::processBlockStereo (float* left, float* right, int numSamples
     withActiveFactor ([&] (auto factor) {
         constexpr int L = decltype (factor)::value;
         forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFramesStereo<L> (left + start, right + start, count);
+            processFrames<L, StereoLanes> (left + start, right + start, count);
         });
     });
 }
 
 void MQXAllStages::processWarmUpFrame (double* left, double* right)
 {
-    withActiveFactor ([&] (auto factor) { processFramesStereo<decltype (factor)::value> (left, right, 1); });
+    withActiveFactor ([&] (auto factor) { processFrames<decltype (factor)::value, StereoLanes> (left, right, 1); });
+}
+
+// The warm-up runs on zeros in both channels, so while their memories match (as after every
+// clearing) the left lane alone does the work and the right channel takes a copy.
+void MQXAllStages::processWarmUp (int numSamples)
+{
+    const bool sameChannels = channelsMatch();
+    float left[chunkFrames], right[chunkFrames];
+    withActiveFactor ([&] (auto factor) {
+        constexpr int L = decltype (factor)::value;
+        forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
+            std::fill_n (left, count, 0.0f);
+            std::fill_n (right, count, 0.0f);
+            if (sameChannels)
+                processFrames<L, MonoLanes> (left, (float*) nullptr, count);
+            else
+                processFrames<L, StereoLanes> (left, right, count);
+        });
+    });
+    if (sameChannels)
+        copyLeftToRight();
+}
+
+bool MQXAllStages::channelsMatch() const
+{
+    return tubeStageA.channelsMatch() && firstLowpass.channelsMatch() && postTubeNetworkA.channelsMatch()
+           && gainNetwork.channelsMatch() && tubeStageB.channelsMatch() && secondLowpass.channelsMatch()
+           && postTubeNetworkB.channelsMatch() && tubeStageC.channelsMatch() && thirdLowpass.channelsMatch()
+           && postTubeNetworkC.channelsMatch() && toneStack.channelsMatch() && dcBlocker.channelsMatch()
+           && leftMatchesRight (imaging) && leftMatchesRight (aliasing);
+}
+
+void MQXAllStages::copyLeftToRight()
+{
+    tubeStageA.copyLeftToRight();
+    firstLowpass.copyLeftToRight();
+    postTubeNetworkA.copyLeftToRight();
+    gainNetwork.copyLeftToRight();
+    tubeStageB.copyLeftToRight();
+    secondLowpass.copyLeftToRight();
+    postTubeNetworkB.copyLeftToRight();
+    tubeStageC.copyLeftToRight();
+    thirdLowpass.copyLeftToRight();
+    postTubeNetworkC.copyLeftToRight();
+    toneStack.copyLeftToRight();
+    dcBlocker.copyLeftToRight();
+    copyLeftIntoRight (imaging);
+    copyLeftIntoRight (aliasing);
 }

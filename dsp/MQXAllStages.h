@@ -41,6 +41,9 @@ public:
     void prepareForSwitch();
     // One host sample of a warm-up: runs the frames of one sample without starting glides.
     void processWarmUpFrame (double* left, double* right);
+    // numSamples warm-up frames on zeros in a row, the same as that many calls of
+    // processWarmUpFrame on fresh zeros, run a chunk at a time.
+    void processWarmUp (int numSamples);
 
     void setDriveGain (float value);
     void setDriveLow (float value);
@@ -55,9 +58,14 @@ public:
     Tube1TableReader& getTubeCurve() { return tubeCurve; }
 
 private:
+    // Whether the left and the right channel's memories hold the same bits in every stage
+    // and lowpass; and the right made a copy of the left.
+    bool channelsMatch() const;
+    void copyLeftToRight();
+
     // Runs the frames of numSamples host samples (at most chunkFrames / L) through the chain.
-    template <int L, typename Sample> void processFramesMono (Sample* samples, int numSamples);
-    template <int L, typename Sample> void processFramesStereo (Sample* left, Sample* right, int numSamples);
+    // On the lanes V: left (or only) from left, right from right when V has two lanes.
+    template <int L, class V, typename Sample> void processFrames (Sample* left, Sample* right, int numSamples);
 
     std::atomic<float> driveGain { 0.0f };
     std::atomic<float> driveLow { 0.0f };
@@ -77,8 +85,7 @@ private:
     MQXToneStackStage toneStack;
     OnePole dcBlocker;
 
-    // The oversampled samples of one chunk, per channel, between the stages.
+    // The oversampled samples of one chunk between the stages, the channels side by side.
     static constexpr int chunkFrames = 512;
-    double chunkLeft[chunkFrames] {};
-    double chunkRight[chunkFrames] {};
+    alignas (16) double chunk[2 * chunkFrames] {};
 };

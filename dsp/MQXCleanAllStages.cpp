@@ -1,5 +1,7 @@
 #include "MQXCleanAllStages.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr double cleanInputGain = 1.58;
@@ -92,83 +94,49 @@ void MQXCleanAllStages::setCleanLevel (float value)
 
 void MQXCleanAllStages::commitCleanLevel() { cleanLevelNetwork.update(); }
 
-// Frames run over a chunk of host samples a few stages at a time: every stage, and each
-// lowpass, sees its inputs in the same order as frame by frame, but a short loop body lets
-// the frames of one pass overlap in the pipeline instead of each frame waiting for the whole
-// chain. Stages are called by their class name: the types are fixed, so no dispatch per
-// sample.
-template <int L, typename Sample>
-void MQXCleanAllStages::processFramesMono (Sample* samples, int numSamples)
+// Frames run over a chunk of host samples in two passes: every stage, and each lowpass,
+// sees its inputs in the same order as frame by frame. Each pass holds its stages' memories
+// in registers (the runs) and works on the lanes V: the left channel alone, or left and
+// right side by side.
+template <int L, class V, typename Sample>
+void MQXCleanAllStages::processFrames (Sample* left, Sample* right, int numSamples)
 {
+    constexpr int W = V::width;
     const int frames = numSamples * L;
-    for (int i = 0; i < numSamples; ++i)
     {
-        auto head = [this, i] (int position, double x)
+        OversamplingLowpass<V> imagingLowpass (b, a, imaging);
+        Tube2TableReaderPCA::Run<V> tube (tubeStageA);
+        OnePole::Run<V> lowpass (firstLowpass);
+        SZBase1s::Run<V> network (postTubeNetwork);
+        const V inputGain = V::broadcast (cleanInputGain);
+        for (int i = 0; i < numSamples; ++i)
         {
-            x *= cleanInputGain;
-            tubeStageA.Tube2TableReaderPCA::processMono (&x);
-            firstLowpass.OnePole::processMono (&x);
-            postTubeNetwork.SZBase1s::processMono (&x);
-            chunkLeft[i * L + position] = x;
-        };
-        if constexpr (L == 1)
-            head (0, (double) samples[i]);
-        else
-            runImagingGroup<L> (b, a, imagingLeft, (double) samples[i] * (double) L, head);
+            auto head = [&, i] (int position, V x)
+            {
+                x = network (lowpass.lowpass (tube (x * inputGain)));
+                x.store (&chunk[(i * L + position) * W]);
+            };
+            if constexpr (L == 1)
+                head (0, V::fromSamples (left, right, i));
+            else
+                imagingLowpass.template imagingGroup<L> (V::fromSamples (left, right, i) * V::broadcast ((double) L), head);
+        }
     }
-    for (int j = 0; j < frames; ++j)
     {
-        double x = chunkLeft[j];
-        cleanLevelNetwork.ModSZBase3y::processMono (&x);
-        dcBlocker.processHighpassMono (&x);
-        x *= cleanOutputGain;
-        if constexpr (L > 1)
-            x = runOversamplingLowpass (b, a, aliasingLeft, x);
-        chunkLeft[j] = x;
-    }
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = (Sample) chunkLeft[i * L];
-}
-
-template <int L, typename Sample>
-void MQXCleanAllStages::processFramesStereo (Sample* left, Sample* right, int numSamples)
-{
-    const int frames = numSamples * L;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto head = [this, i] (int position, double l, double r)
+        ModSZBase3y::Run<V> level (cleanLevelNetwork);
+        OnePole::Run<V> blocker (dcBlocker);
+        OversamplingLowpass<V> aliasingLowpass (b, a, aliasing);
+        const V outputGain = V::broadcast (cleanOutputGain);
+        for (int j = 0; j < frames; ++j)
         {
-            l *= cleanInputGain;
-            r *= cleanInputGain;
-            tubeStageA.Tube2TableReaderPCA::processStereo (&l, &r);
-            firstLowpass.OnePole::processStereo (&l, &r);
-            postTubeNetwork.SZBase1s::processStereo (&l, &r);
-            chunkLeft[i * L + position] = l;
-            chunkRight[i * L + position] = r;
-        };
-        if constexpr (L == 1)
-            head (0, (double) left[i], (double) right[i]);
-        else
-            runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, (double) left[i] * (double) L,
-                                      (double) right[i] * (double) L, head);
-    }
-    for (int j = 0; j < frames; ++j)
-    {
-        double l = chunkLeft[j], r = chunkRight[j];
-        cleanLevelNetwork.ModSZBase3y::processStereo (&l, &r);
-        dcBlocker.processHighpassStereo (&l, &r);
-        l *= cleanOutputGain;
-        r *= cleanOutputGain;
-        if constexpr (L > 1)
-            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
-        chunkLeft[j] = l;
-        chunkRight[j] = r;
+            V x = blocker.highpass (level (V::load (&chunk[j * W]))) * outputGain;
+            if constexpr (L > 1)
+                x = aliasingLowpass.step (x);
+            x.store (&chunk[j * W]);
+        }
     }
     for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = (Sample) chunkLeft[i * L];
-        right[i] = (Sample) chunkRight[i * L];
-    }
+        V::load (&chunk[i * L * W]).toSamples (left, right, i);
 }
 
 void MQXCleanAllStages::processBlockMono (float* samples, int numSamples)
@@ -178,7 +146,7 @@ void MQXCleanAllStages::processBlockMono (float* samples, int numSamples)
     withActiveFactor ([&] (auto factor) {
         constexpr int L = decltype (factor)::value;
         forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFramesMono<L> (samples + start, count);
+            processFrames<L, MonoLanes> (samples + start, (float*) nullptr, count);
         });
     });
 }
@@ -190,12 +158,51 @@ void MQXCleanAllStages::processBlockStereo (float* left, float* right, int numSa
     withActiveFactor ([&] (auto factor) {
         constexpr int L = decltype (factor)::value;
         forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFramesStereo<L> (left + start, right + start, count);
+            processFrames<L, StereoLanes> (left + start, right + start, count);
         });
     });
 }
 
 void MQXCleanAllStages::processWarmUpFrame (double* left, double* right)
 {
-    withActiveFactor ([&] (auto factor) { processFramesStereo<decltype (factor)::value> (left, right, 1); });
+    withActiveFactor ([&] (auto factor) { processFrames<decltype (factor)::value, StereoLanes> (left, right, 1); });
+}
+
+// The warm-up runs on zeros in both channels, so while their memories match (as after every
+// clearing) the left lane alone does the work and the right channel takes a copy.
+void MQXCleanAllStages::processWarmUp (int numSamples)
+{
+    const bool sameChannels = channelsMatch();
+    float left[chunkFrames], right[chunkFrames];
+    withActiveFactor ([&] (auto factor) {
+        constexpr int L = decltype (factor)::value;
+        forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
+            std::fill_n (left, count, 0.0f);
+            std::fill_n (right, count, 0.0f);
+            if (sameChannels)
+                processFrames<L, MonoLanes> (left, (float*) nullptr, count);
+            else
+                processFrames<L, StereoLanes> (left, right, count);
+        });
+    });
+    if (sameChannels)
+        copyLeftToRight();
+}
+
+bool MQXCleanAllStages::channelsMatch() const
+{
+    return tubeStageA.channelsMatch() && firstLowpass.channelsMatch() && postTubeNetwork.channelsMatch()
+           && cleanLevelNetwork.channelsMatch() && dcBlocker.channelsMatch() && leftMatchesRight (imaging)
+           && leftMatchesRight (aliasing);
+}
+
+void MQXCleanAllStages::copyLeftToRight()
+{
+    tubeStageA.copyLeftToRight();
+    firstLowpass.copyLeftToRight();
+    postTubeNetwork.copyLeftToRight();
+    cleanLevelNetwork.copyLeftToRight();
+    dcBlocker.copyLeftToRight();
+    copyLeftIntoRight (imaging);
+    copyLeftIntoRight (aliasing);
 }

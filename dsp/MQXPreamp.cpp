@@ -444,16 +444,10 @@ void MQXPreamp::prepareChannel (int channel)
 void MQXPreamp::warmUpChain (int channel)
 {
     const int frames = warmUpLength (sampleRate);
-    for (int i = 0; i < frames; ++i)
-    {
-        double left = 0.0, right = 0.0;
-        if (channel == 0)
-            cleanChain.processWarmUpFrame (&left, &right);
-        else if (channel == 1)
-            driveChain.processWarmUpFrame (&left, &right);
-        else
-            return;
-    }
+    if (channel == 0)
+        cleanChain.processWarmUp (frames);
+    else if (channel == 1)
+        driveChain.processWarmUp (frames);
 }
 
 bool MQXPreamp::performDueWork()

@@ -28,8 +28,8 @@ void ModSZBase1y::reset()
 
 void ModSZBase1y::clearState()
 {
-    leftX1 = leftY1 = 0.0;
-    rightX1 = rightY1 = 0.0;
+    x1[0] = x1[1] = 0.0;
+    y1[0] = y1[1] = 0.0;
 }
 
 void ModSZBase1y::initCoefficients()
@@ -38,28 +38,12 @@ void ModSZBase1y::initCoefficients()
     coefficients.initialise();
 }
 
-double ModSZBase1y::filter (double x, double& x1, double& y1) const
-{
-    const double* c = coefficients.current;
-    double y = (c[B0] * x + c[B1] * x1) - c[A1] * y1;
-    y = (y - 1e-20) + 1e-20;
-    x1 = x;
-    y1 = y;
-    return (double) (float) y;
-}
-
 void ModSZBase1y::processStereo (double* left, double* right)
 {
-    coefficients.step();
-    *left = filter (*left, leftX1, leftY1);
-    *right = filter (*right, rightX1, rightY1);
+    Run<StereoLanes> (*this) (StereoLanes::fromSamples (left, right, 0)).toSamples (left, right, 0);
 }
 
-void ModSZBase1y::processMono (double* sample)
-{
-    coefficients.step();
-    *sample = filter (*sample, leftX1, leftY1);
-}
+void ModSZBase1y::processMono (double* sample) { *sample = Run<MonoLanes> (*this) ({ *sample }).v; }
 
 void ModSZBase1y::restartSmoothing() {}
 

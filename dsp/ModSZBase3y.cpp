@@ -28,8 +28,8 @@ void ModSZBase3y::reset()
 
 void ModSZBase3y::clearState()
 {
-    for (int i = 0; i < 3; ++i)
-        leftX[i] = leftY[i] = rightX[i] = rightY[i] = 0.0;
+    for (int k = 0; k < 3; ++k)
+        x[k][0] = x[k][1] = y[k][0] = y[k][1] = 0.0;
 }
 
 void ModSZBase3y::initCoefficients()
@@ -38,33 +38,12 @@ void ModSZBase3y::initCoefficients()
     coefficients.initialise();
 }
 
-double ModSZBase3y::filter (double x, double* xh, double* yh) const
-{
-    const double* c = coefficients.current;
-    double y = (((((c[B2] * xh[1] + c[B3] * xh[2]) + c[B1] * xh[0]) + c[B0] * x) - c[A3] * yh[2]) - c[A2] * yh[1])
-               - c[A1] * yh[0];
-    y = (y - 1e-20) + 1e-20;
-    xh[2] = xh[1];
-    xh[1] = xh[0];
-    xh[0] = x;
-    yh[2] = yh[1];
-    yh[1] = yh[0];
-    yh[0] = y;
-    return (double) (float) y;
-}
-
 void ModSZBase3y::processStereo (double* left, double* right)
 {
-    coefficients.step();
-    *left = filter (*left, leftX, leftY);
-    *right = filter (*right, rightX, rightY);
+    Run<StereoLanes> (*this) (StereoLanes::fromSamples (left, right, 0)).toSamples (left, right, 0);
 }
 
-void ModSZBase3y::processMono (double* sample)
-{
-    coefficients.step();
-    *sample = filter (*sample, leftX, leftY);
-}
+void ModSZBase3y::processMono (double* sample) { *sample = Run<MonoLanes> (*this) ({ *sample }).v; }
 
 void ModSZBase3y::restartSmoothing() {}
 

@@ -2,17 +2,6 @@
 
 #include <cmath>
 
-namespace
-{
-// One lowpass step; tiny outputs end as exact zeros rather than subnormal tails.
-inline double lowpassStep (double in, double& y1, double b0, double a1)
-{
-    const double y = b0 * in - a1 * y1;
-    y1 = (y + 1e-20) - 1e-20;
-    return y1;
-}
-} // namespace
-
 OnePole::OnePole()
 {
     OnePole::clearState();
@@ -21,8 +10,8 @@ OnePole::OnePole()
 
 void OnePole::clearState()
 {
-    leftY1 = 0.0;
-    rightY1 = 0.0;
+    y1[0] = 0.0;
+    y1[1] = 0.0;
 }
 
 void OnePole::initCoefficients()
@@ -42,22 +31,20 @@ void OnePole::setCutoff (float hz) { cutoff = hz; }
 
 void OnePole::processStereo (double* left, double* right)
 {
-    *left = lowpassStep (*left, leftY1, b0, a1);
-    *right = lowpassStep (*right, rightY1, b0, a1);
+    Run<StereoLanes> (*this).lowpass (StereoLanes::fromSamples (left, right, 0)).toSamples (left, right, 0);
 }
 
 void OnePole::processMono (double* sample)
 {
-    *sample = lowpassStep (*sample, leftY1, b0, a1);
+    *sample = Run<MonoLanes> (*this).lowpass ({ *sample }).v;
 }
 
 void OnePole::processHighpassMono (double* sample)
 {
-    *sample -= lowpassStep (*sample, leftY1, b0, a1);
+    *sample = Run<MonoLanes> (*this).highpass ({ *sample }).v;
 }
 
 void OnePole::processHighpassStereo (double* left, double* right)
 {
-    *left -= lowpassStep (*left, leftY1, b0, a1);
-    *right -= lowpassStep (*right, rightY1, b0, a1);
+    Run<StereoLanes> (*this).highpass (StereoLanes::fromSamples (left, right, 0)).toSamples (left, right, 0);
 }

@@ -2,10 +2,8 @@
 
 void OversamplingAlignment::clearState()
 {
-    imagingLeft = {};
-    aliasingLeft = {};
-    imagingRight = {};
-    aliasingRight = {};
+    imaging = {};
+    aliasing = {};
 }
 
 void OversamplingAlignment::initCoefficients()
@@ -24,43 +22,24 @@ void OversamplingAlignment::update()
 void OversamplingAlignment::setRequestedFactor (int index) { requestedIndex.store (index, std::memory_order_relaxed); }
 
 // Each lowpass sees the group (L x, 0, ..., 0) in order; each anti-aliasing step follows
-// the anti-imaging step it takes its input from.
-template <int L>
-void OversamplingAlignment::processGroupsStereo (float* left, float* right, int numSamples)
+// the anti-imaging step it takes its input from. On the lanes V: the left channel alone, or
+// left and right side by side.
+template <int L, class V>
+void OversamplingAlignment::processGroups (float* left, float* right, int numSamples)
 {
+    OversamplingLowpass<V> imagingLowpass (b, a, imaging);
+    OversamplingLowpass<V> aliasingLowpass (b, a, aliasing);
     for (int n = 0; n < numSamples; ++n)
     {
-        double keptLeft = 0.0, keptRight = 0.0;
-        runImagingGroupStereo<L> (b, a, imagingLeft, imagingRight, (double) L * (double) left[n],
-                                  (double) L * (double) right[n],
-                                  [&] (int position, double l, double r)
-                                  {
-                                      runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, &l, &r);
-                                      if (position == 0)
-                                      {
-                                          keptLeft = l;
-                                          keptRight = r;
-                                      }
-                                  });
-        left[n] = (float) keptLeft;
-        right[n] = (float) keptRight;
-    }
-}
-
-template <int L>
-void OversamplingAlignment::processGroupsMono (float* samples, int numSamples)
-{
-    for (int n = 0; n < numSamples; ++n)
-    {
-        double kept = 0.0;
-        runImagingGroup<L> (b, a, imagingLeft, (double) L * (double) samples[n],
-                            [&] (int position, double x)
-                            {
-                                const double y = runOversamplingLowpass (b, a, aliasingLeft, x);
-                                if (position == 0)
-                                    kept = y;
-                            });
-        samples[n] = (float) kept;
+        V kept = V::broadcast (0.0);
+        imagingLowpass.template imagingGroup<L> (V::fromSamples (left, right, n) * V::broadcast ((double) L),
+                                                 [&] (int position, V x)
+                                                 {
+                                                     const V y = aliasingLowpass.step (x);
+                                                     if (position == 0)
+                                                         kept = y;
+                                                 });
+        kept.toSamples (left, right, n);
     }
 }
 
@@ -68,9 +47,9 @@ void OversamplingAlignment::processBlockStereo (float* left, float* right, int n
 {
     switch (effectiveIndex)
     {
-        case 1: processGroupsStereo<2> (left, right, numSamples); break;
-        case 2: processGroupsStereo<4> (left, right, numSamples); break;
-        case 3: processGroupsStereo<8> (left, right, numSamples); break;
+        case 1: processGroups<2, StereoLanes> (left, right, numSamples); break;
+        case 2: processGroups<4, StereoLanes> (left, right, numSamples); break;
+        case 3: processGroups<8, StereoLanes> (left, right, numSamples); break;
         default: break; // index 0: the dry path stays as it is
     }
 }
@@ -79,9 +58,9 @@ void OversamplingAlignment::processBlockMono (float* samples, int numSamples)
 {
     switch (effectiveIndex)
     {
-        case 1: processGroupsMono<2> (samples, numSamples); break;
-        case 2: processGroupsMono<4> (samples, numSamples); break;
-        case 3: processGroupsMono<8> (samples, numSamples); break;
+        case 1: processGroups<2, MonoLanes> (samples, nullptr, numSamples); break;
+        case 2: processGroups<4, MonoLanes> (samples, nullptr, numSamples); break;
+        case 3: processGroups<8, MonoLanes> (samples, nullptr, numSamples); break;
         default: break;
     }
 }

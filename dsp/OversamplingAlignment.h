@@ -23,12 +23,13 @@ public:
     int getEffectiveIndex() const { return effectiveIndex; }
 
 private:
-    template <int L> void processGroupsStereo (float* left, float* right, int numSamples);
-    template <int L> void processGroupsMono (float* samples, int numSamples);
+    // On the lanes V: left (or only) from left, right from right when V has two lanes.
+    template <int L, class V> void processGroups (float* left, float* right, int numSamples);
 
     std::atomic<int> requestedIndex { 0 };
     int effectiveIndex = 0;
     double b[oversamplingFilterTaps] {};
     double a[oversamplingFilterTaps] {};
-    OversamplingHistory imagingLeft, aliasingLeft, imagingRight, aliasingRight;
+    // The anti-imaging and the anti-aliasing lowpass, each for the left and the right channel.
+    OversamplingHistory imaging, aliasing;
 };

@@ -16,10 +16,8 @@ void OversamplingBase2::reset()
 
 void OversamplingBase2::clearState()
 {
-    imagingLeft = {};
-    aliasingLeft = {};
-    imagingRight = {};
-    aliasingRight = {};
+    imaging = {};
+    aliasing = {};
 }
 
 void OversamplingBase2::initCoefficients() {}

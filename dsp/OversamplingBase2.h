@@ -26,26 +26,10 @@ public:
     void setSampleRate (float hostRate);
 
     // Per oversampled sample, so defined here for the chains to inline.
-    void antiImagingMono (double* sample)
-    {
-        if (filtersActive)
-            *sample = runOversamplingLowpass (b, a, imagingLeft, *sample);
-    }
-    void antiImagingStereo (double* left, double* right)
-    {
-        if (filtersActive)
-            runOversamplingLowpassStereo (b, a, imagingLeft, imagingRight, left, right);
-    }
-    void antiAliasingMono (double* sample)
-    {
-        if (filtersActive)
-            *sample = runOversamplingLowpass (b, a, aliasingLeft, *sample);
-    }
-    void antiAliasingStereo (double* left, double* right)
-    {
-        if (filtersActive)
-            runOversamplingLowpassStereo (b, a, aliasingLeft, aliasingRight, left, right);
-    }
+    void antiImagingMono (double* sample) { runLowpass (imaging, sample, nullptr); }
+    void antiImagingStereo (double* left, double* right) { runLowpass (imaging, left, right); }
+    void antiAliasingMono (double* sample) { runLowpass (aliasing, sample, nullptr); }
+    void antiAliasingStereo (double* left, double* right) { runLowpass (aliasing, left, right); }
 
     int getActiveIndex() const { return activeIndex; }
     float getOversampledRate() const { return oversampledRate; }
@@ -81,5 +65,19 @@ protected:
     float oversampledRate = 44100.0f;
     double b[oversamplingFilterTaps] {};
     double a[oversamplingFilterTaps] {};
-    OversamplingHistory imagingLeft, aliasingLeft, imagingRight, aliasingRight;
+    // The anti-imaging and the anti-aliasing lowpass, each for the left and the right channel.
+    OversamplingHistory imaging, aliasing;
+
+private:
+    void runLowpass (OversamplingHistory& history, double* left, double* right)
+    {
+        if (! filtersActive)
+            return;
+        if (right == nullptr)
+            *left = OversamplingLowpass<MonoLanes> (b, a, history).step ({ *left }).v;
+        else
+            OversamplingLowpass<StereoLanes> (b, a, history)
+                .step (StereoLanes::fromSamples (left, right, 0))
+                .toSamples (left, right, 0);
+    }
 };

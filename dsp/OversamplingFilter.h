@@ -1,18 +1,38 @@
 #pragma once
 
+#include "SampleLanes.h"
+
 // The 14th-order IIR lowpass shared by the chains' oversampling and the dry-path alignment.
 
 constexpr int oversamplingFilterTaps = 15;
 
-// Input and output histories of one lowpass on one channel. Each value is written twice, at
-// p and p + 15, so the newest 15 always lie contiguous from the current position and a step
-// moves one index instead of shifting both memories.
+// Input and output histories of one lowpass, for a left (or only) and a right channel side
+// by side. Each value is written twice, at p and p + 15, so the newest 15 always lie
+// contiguous from the current position and a step moves one index instead of shifting both
+// memories.
 struct OversamplingHistory
 {
-    double x[2 * oversamplingFilterTaps] {};
-    double y[2 * oversamplingFilterTaps] {};
+    alignas (16) double x[2 * oversamplingFilterTaps][2] {};
+    alignas (16) double y[2 * oversamplingFilterTaps][2] {};
     int position = 0;
 };
+
+inline bool leftMatchesRight (const OversamplingHistory& h)
+{
+    for (int k = 0; k < 2 * oversamplingFilterTaps; ++k)
+        if (! leftMatchesRight (h.x[k]) || ! leftMatchesRight (h.y[k]))
+            return false;
+    return true;
+}
+
+inline void copyLeftIntoRight (OversamplingHistory& h)
+{
+    for (int k = 0; k < 2 * oversamplingFilterTaps; ++k)
+    {
+        copyLeftIntoRight (h.x[k]);
+        copyLeftIntoRight (h.y[k]);
+    }
+}
 
 // The oversampling index (0..3) the host rate allows for a requested one.
 int limitOversamplingIndex (int requestedIndex, float hostRate);
@@ -21,58 +41,72 @@ int limitOversamplingIndex (int requestedIndex, float hostRate);
 // index 0, or any index without a filter, loads zeros.
 void loadOversamplingCoefficients (int index, double* b, double* a);
 
-namespace oversampling_detail
+// The lowpass on the lanes V (the left channel alone, or left and right) of one history,
+// with its coefficients spread over the lanes once for a stretch of samples.
+template <class V>
+class OversamplingLowpass
 {
-    // Enters a new input; returns the position whose window holds x0..x14 and y1..y14.
-    inline int advance (OversamplingHistory& h, double input)
+public:
+    OversamplingLowpass (const double* bs, const double* as, OversamplingHistory& h) : history (h)
     {
-        int p = h.position - 1;
-        p = p < 0 ? p + oversamplingFilterTaps : p;
-        h.x[p] = input;
-        h.x[p + oversamplingFilterTaps] = input;
-        h.position = p;
-        return p;
+        for (int k = 0; k < 8; ++k)
+            b[k] = V::broadcast (bs[k]);
+        for (int k = 1; k < oversamplingFilterTaps; ++k)
+            a[k] = V::broadcast (as[k]);
     }
 
-    inline void store (OversamplingHistory& h, int p, double out)
+    // One step; returns the output.
+    V step (V input)
     {
-        h.y[p] = out;
-        h.y[p + oversamplingFilterTaps] = out;
+        const int p = advance (input);
+        V s = (x (p, 0) + x (p, 14)) * b[0];
+        s = s + (x (p, 1) + x (p, 13)) * b[1];
+        s = s + (x (p, 2) + x (p, 12)) * b[2];
+        s = s + (x (p, 3) + x (p, 11)) * b[3];
+        s = s + (x (p, 4) + x (p, 10)) * b[4];
+        s = s + (x (p, 5) + x (p, 9)) * b[5];
+        s = s + (x (p, 6) + x (p, 8)) * b[6];
+        s = s + x (p, 7) * b[7];
+        return finish (p, s);
+    }
+
+    // The anti-imaging step over one group of L (2, 4 or 8) inputs: the given input followed
+    // by L - 1 zeros. Each output goes at once to then (position in the group, output), so
+    // the caller's work on it interleaves with the next steps. The history must hold such
+    // groups only (as it does from cleared memories on), since the zero inputs are left out
+    // of the sums.
+    template <int L, typename Then>
+    void imagingGroup (V input, Then&& then)
+    {
+        static_assert (L == 2 || L == 4 || L == 8, "factors 2, 4 and 8 only");
+        groupMember<L, 0> (input, then);
+    }
+
+private:
+    V x (int p, int k) const { return V::load (history.x[p + k]); }
+
+    // Enters a new input; returns the position whose window holds x0..x14 and y1..y14.
+    int advance (V input)
+    {
+        int p = history.position - 1;
+        p = p < 0 ? p + oversamplingFilterTaps : p;
+        input.store (history.x[p]);
+        input.store (history.x[p + oversamplingFilterTaps]);
+        history.position = p;
+        return p;
     }
 
     // The feedback subtracted from a1 to a14, in this order, then the flush: far below 1e-20
     // the output becomes an exact zero instead of a subnormal tail.
-    inline double feedback (double s, const double* a, const double* y)
+    V finish (int p, V s)
     {
-        s -= a[1] * y[1];
-        s -= a[2] * y[2];
-        s -= a[3] * y[3];
-        s -= a[4] * y[4];
-        s -= a[5] * y[5];
-        s -= a[6] * y[6];
-        s -= a[7] * y[7];
-        s -= a[8] * y[8];
-        s -= a[9] * y[9];
-        s -= a[10] * y[10];
-        s -= a[11] * y[11];
-        s -= a[12] * y[12];
-        s -= a[13] * y[13];
-        s -= a[14] * y[14];
-        return (s + 1e-20) - 1e-20;
-    }
-
-    // Symmetric numerator: each mirrored pair summed first, the products added left to right.
-    inline double step (const double* b, const double* a, const double* x, const double* y)
-    {
-        double s = (x[0] + x[14]) * b[0];
-        s += (x[1] + x[13]) * b[1];
-        s += (x[2] + x[12]) * b[2];
-        s += (x[3] + x[11]) * b[3];
-        s += (x[4] + x[10]) * b[4];
-        s += (x[5] + x[9]) * b[5];
-        s += (x[6] + x[8]) * b[6];
-        s += x[7] * b[7];
-        return feedback (s, a, y);
+        const double(*y)[2] = history.y + p;
+        for (int k = 1; k < oversamplingFilterTaps; ++k)
+            s = s - a[k] * V::load (y[k]);
+        const V out = (s + flush) - flush;
+        out.store (history.y[p]);
+        out.store (history.y[p + oversamplingFilterTaps]);
+        return out;
     }
 
     // Numerator pair K of an anti-imaging step at position P of a group of L inputs
@@ -81,106 +115,43 @@ namespace oversampling_detail
     // changes at most the sign of a zero partial sum, which the flush turns into +0 anyway,
     // so the output is the same to the bit.
     template <int L, int P, int K>
-    inline void addGroupPair (double& s, const double* b, const double* x)
+    void addGroupPair (V& s, int p) const
     {
         constexpr bool low = K % L == P;
         constexpr bool high = (14 - K) % L == P;
         if constexpr (K == 7)
         {
             if constexpr (low)
-                s += x[7] * b[7];
+                s = s + x (p, 7) * b[7];
         }
         else if constexpr (low && high)
-            s += (x[K] + x[14 - K]) * b[K];
+            s = s + (x (p, K) + x (p, 14 - K)) * b[K];
         else if constexpr (low)
-            s += x[K] * b[K];
+            s = s + x (p, K) * b[K];
         else if constexpr (high)
-            s += x[14 - K] * b[K];
-    }
-
-    template <int L, int P>
-    inline double groupStep (const double* b, const double* a, const double* x, const double* y)
-    {
-        double s = 0.0;
-        addGroupPair<L, P, 0> (s, b, x);
-        addGroupPair<L, P, 1> (s, b, x);
-        addGroupPair<L, P, 2> (s, b, x);
-        addGroupPair<L, P, 3> (s, b, x);
-        addGroupPair<L, P, 4> (s, b, x);
-        addGroupPair<L, P, 5> (s, b, x);
-        addGroupPair<L, P, 6> (s, b, x);
-        addGroupPair<L, P, 7> (s, b, x);
-        return feedback (s, a, y);
+            s = s + x (p, 14 - K) * b[K];
     }
 
     template <int L, int P, typename Then>
-    inline void imagingGroup (const double* b, const double* a, OversamplingHistory& h, double input, Then& then)
+    void groupMember (V input, Then& then)
     {
-        const int p = advance (h, P == 0 ? input : 0.0);
-        const double y = groupStep<L, P> (b, a, h.x + p, h.y + p);
-        store (h, p, y);
-        then (P, y);
+        const int p = advance (P == 0 ? input : V::broadcast (0.0));
+        V s = V::broadcast (0.0);
+        addGroupPair<L, P, 0> (s, p);
+        addGroupPair<L, P, 1> (s, p);
+        addGroupPair<L, P, 2> (s, p);
+        addGroupPair<L, P, 3> (s, p);
+        addGroupPair<L, P, 4> (s, p);
+        addGroupPair<L, P, 5> (s, p);
+        addGroupPair<L, P, 6> (s, p);
+        addGroupPair<L, P, 7> (s, p);
+        then (P, finish (p, s));
         if constexpr (P + 1 < L)
-            imagingGroup<L, P + 1> (b, a, h, input, then);
+            groupMember<L, P + 1> (input, then);
     }
 
-    template <int L, int P, typename Then>
-    inline void imagingGroupStereo (const double* b, const double* a, OversamplingHistory& left,
-                                    OversamplingHistory& right, double inLeft, double inRight, Then& then)
-    {
-        const int pl = advance (left, P == 0 ? inLeft : 0.0);
-        const int pr = advance (right, P == 0 ? inRight : 0.0);
-        const double yl = groupStep<L, P> (b, a, left.x + pl, left.y + pl);
-        const double yr = groupStep<L, P> (b, a, right.x + pr, right.y + pr);
-        store (left, pl, yl);
-        store (right, pr, yr);
-        then (P, yl, yr);
-        if constexpr (P + 1 < L)
-            imagingGroupStereo<L, P + 1> (b, a, left, right, inLeft, inRight, then);
-    }
-}
-
-// One lowpass step in double precision; returns the output.
-inline double runOversamplingLowpass (const double* b, const double* a, OversamplingHistory& history, double input)
-{
-    const int p = oversampling_detail::advance (history, input);
-    const double out = oversampling_detail::step (b, a, history.x + p, history.y + p);
-    oversampling_detail::store (history, p, out);
-    return out;
-}
-
-// One step of the same lowpass on a left and a right channel, written side by side so that
-// the two independent recursions overlap in the pipeline.
-inline void runOversamplingLowpassStereo (const double* b, const double* a, OversamplingHistory& left,
-                                          OversamplingHistory& right, double* leftSample, double* rightSample)
-{
-    const int pl = oversampling_detail::advance (left, *leftSample);
-    const int pr = oversampling_detail::advance (right, *rightSample);
-    const double outLeft = oversampling_detail::step (b, a, left.x + pl, left.y + pl);
-    const double outRight = oversampling_detail::step (b, a, right.x + pr, right.y + pr);
-    oversampling_detail::store (left, pl, outLeft);
-    oversampling_detail::store (right, pr, outRight);
-    *leftSample = outLeft;
-    *rightSample = outRight;
-}
-
-// The anti-imaging lowpass over one group of L (2, 4 or 8) inputs: the given input followed
-// by L - 1 zeros. Each output goes at once to then (position in the group, output), so the
-// caller's work on it interleaves with the next steps. The lowpass's input history must hold
-// such groups only (as it does from cleared memories on), since the zero inputs are left
-// out of the sums.
-template <int L, typename Then>
-inline void runImagingGroup (const double* b, const double* a, OversamplingHistory& history, double input, Then&& then)
-{
-    static_assert (L == 2 || L == 4 || L == 8, "factors 2, 4 and 8 only");
-    oversampling_detail::imagingGroup<L, 0> (b, a, history, input, then);
-}
-
-// The same on a left and a right channel side by side; then receives (position, left, right).
-template <int L, typename Then>
-inline void runImagingGroupStereo (const double* b, const double* a, OversamplingHistory& left, OversamplingHistory& right,
-                                   double inLeft, double inRight, Then&& then)
-{
-    static_assert (L == 2 || L == 4 || L == 8, "factors 2, 4 and 8 only");
-    oversampling_detail::imagingGroupStereo<L, 0> (b, a, left, right, inLeft, inRight, then);
-}
+    OversamplingHistory& history;
+    V b[8];
+    V a[oversamplingFilterTaps];
+    const V flush = V::broadcast (1e-20);
+};

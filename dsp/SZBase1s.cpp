@@ -10,8 +10,8 @@ SZBase1s::SZBase1s()
 
 void SZBase1s::clearState()
 {
-    leftX1 = leftY1 = 0.0;
-    rightX1 = rightY1 = 0.0;
+    x1[0] = x1[1] = 0.0;
+    y1[0] = y1[1] = 0.0;
 }
 
 void SZBase1s::initCoefficients()
@@ -20,28 +20,12 @@ void SZBase1s::initCoefficients()
     a1 = b0 = b1 = 0.0;
 }
 
-namespace
-{
-inline double firstOrderStep (double x, double& x1, double& y1, double b0, double b1, double a1)
-{
-    double y = (b0 * x + b1 * x1) - a1 * y1;
-    y = (y - 1e-20) + 1e-20;
-    x1 = x;
-    y1 = y;
-    return y;
-}
-} // namespace
-
 void SZBase1s::processStereo (double* left, double* right)
 {
-    *left = firstOrderStep (*left, leftX1, leftY1, b0, b1, a1);
-    *right = firstOrderStep (*right, rightX1, rightY1, b0, b1, a1);
+    Run<StereoLanes> (*this) (StereoLanes::fromSamples (left, right, 0)).toSamples (left, right, 0);
 }
 
-void SZBase1s::processMono (double* sample)
-{
-    *sample = firstOrderStep (*sample, leftX1, leftY1, b0, b1, a1);
-}
+void SZBase1s::processMono (double* sample) { *sample = Run<MonoLanes> (*this) ({ *sample }).v; }
 
 void SZBase1s::restartSmoothing() {}
 

@@ -77,20 +77,23 @@ float SmoothVolumeFx::nextGain()
     return currentGain;
 }
 
-void SmoothVolumeFx::processBlockStereo (float* left, float* right, int numSamples)
+// One ramp step per sample, applied to every channel of it alike.
+template <int NumChannels>
+void SmoothVolumeFx::processChannels (float* left, float* right, int numSamples)
 {
     startRampIfTargetChanged();
     for (int i = 0; i < numSamples; ++i)
     {
         const float gain = nextGain();
         left[i] *= gain;
-        right[i] *= gain;
+        if constexpr (NumChannels == 2)
+            right[i] *= gain;
     }
 }
 
-void SmoothVolumeFx::processBlockMono (float* samples, int numSamples)
+void SmoothVolumeFx::processBlockStereo (float* left, float* right, int numSamples)
 {
-    startRampIfTargetChanged();
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] *= nextGain();
+    processChannels<2> (left, right, numSamples);
 }
+
+void SmoothVolumeFx::processBlockMono (float* samples, int numSamples) { processChannels<1> (samples, nullptr, numSamples); }

@@ -27,6 +27,7 @@ private:
     void startRamp (float target);
     void startRampIfTargetChanged();
     float nextGain();
+    template <int NumChannels> void processChannels (float* left, float* right, int numSamples);
 
     float currentGain = 0.0f;
     std::atomic<float> targetGain { 0.0f };

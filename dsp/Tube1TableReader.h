@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleBase.h"
+#include "SampleLanes.h"
 
 // A memoryless transfer curve of one input, linearly interpolated between equally spaced
 // points and held at its ends. The curve is borrowed and never freed here.
@@ -13,18 +14,42 @@ public:
     void update() override;
     void processStereo (double* left, double* right) override
     {
-        *left = evaluateTubeCurve (*left);
-        *right = evaluateTubeCurve (*right);
+        Run<StereoLanes> (*this) (StereoLanes::fromSamples (left, right, 0)).toSamples (left, right, 0);
     }
-    void processMono (double* sample) override { *sample = evaluateTubeCurve (*sample); }
+    void processMono (double* sample) override { *sample = Run<MonoLanes> (*this) ({ *sample }).v; }
 
     void setTableRange1D (float minimum, float maximum, int points);
     void setTablePointer1D (const float* curve);
     void setOversamplingIndex (int index);
 
-private:
-    inline double evaluateTubeCurve (double x) const;
+    // Reads the curve on the lanes V; the reader has no memory, so a run only holds the
+    // axis in registers.
+    template <class V>
+    class Run
+    {
+    public:
+        explicit Run (const Tube1TableReader& r)
+            : reader (r), offset (V::broadcast ((double) r.offset)), scale (V::broadcast ((double) r.scale))
+        {
+        }
 
+        // Linear between the two points around the input; at and beyond the ends, and for a
+        // value that is not a number, the fraction is 0 and the end point comes out exactly.
+        V operator() (V x) const
+        {
+            const auto p = V::locate ((offset + x) * scale, reader.lastIndex);
+            const V low = V::gather (reader.values, p.lower);
+            const V high = V::gather (reader.values, p.upper);
+            return low * (one - p.fraction) + high * p.fraction;
+        }
+
+    private:
+        const Tube1TableReader& reader;
+        const V offset, scale;
+        const V one = V::broadcast (1.0);
+    };
+
+private:
     int numPoints = 0;
     int lastIndex = 0;
     float axisMin = 0.0f, axisMax = 0.0f;
@@ -33,18 +58,3 @@ private:
     const float* values = nullptr;
 };
 
-inline double Tube1TableReader::evaluateTubeCurve (double x) const
-{
-    const double a = (static_cast<double> (offset) + x) * static_cast<double> (scale);
-
-    // Tests on the position equal those on its floor (the last index is a whole number), and
-    // inside the axis truncation is the floor.
-    if (a >= static_cast<double> (lastIndex))
-        return values[lastIndex];
-    if (! (a >= 0.0)) // below the axis, or not a number
-        return values[0];
-
-    const int i = static_cast<int> (a);
-    const double f = a - static_cast<double> (i);
-    return static_cast<double> (values[i]) * (1.0 - f) + static_cast<double> (values[i + 1]) * f;
-}

@@ -14,8 +14,8 @@ Tube2TableReaderPCA::~Tube2TableReaderPCA()
 
 void Tube2TableReaderPCA::clearState()
 {
-    stateLeft = 0.0;
-    stateRight = 0.0;
+    state[0] = 0.0;
+    state[1] = 0.0;
 }
 
 void Tube2TableReaderPCA::update()
@@ -63,7 +63,7 @@ void Tube2TableReaderPCA::setTableRange2D (float inMin, float inMax, int inPoint
     // The grid is sized here, off the audio thread, once the ranges are known.
     if (planeSize != cornersSize)
     {
-        corners = std::make_unique<CornerPair[]> ((size_t) planeSize);
+        corners = std::make_unique<double[]> (2 * (size_t) planeSize);
         cornersSize = planeSize;
     }
     cornersClass = -1;
@@ -103,8 +103,8 @@ void Tube2TableReaderPCA::formCorners()
         return;
     for (int k = 0; k < planeSize; ++k)
     {
-        corners[(size_t) k].output = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k);
-        corners[(size_t) k].state = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k);
+        corners[2 * (size_t) k] = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k);
+        corners[2 * (size_t) k + 1] = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k);
     }
     cornersClass = c;
 }

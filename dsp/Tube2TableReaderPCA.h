@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleBase.h"
+#include "SampleLanes.h"
 
 #include <memory>
 
@@ -26,22 +27,76 @@ public:
                              const float* stateWeights, const float* stateConstants);
     void setOversamplingIndex (int index);
 
-    void processMono (double* sample) override { evaluateTubeTables (sample, &stateLeft); }
+    // Whether the left and the right channel's memories hold the same bits; and the right
+    // made a copy of the left.
+    bool channelsMatch() const { return leftMatchesRight (state); }
+    void copyLeftToRight() { copyLeftIntoRight (state); }
+
+    void processMono (double* sample) override { *sample = Run<MonoLanes> (*this) ({ *sample }).v; }
     void processStereo (double* left, double* right) override
     {
-        evaluateTubeTables (left, &stateLeft);
-        evaluateTubeTables (right, &stateRight);
+        Run<StereoLanes> (*this) (StereoLanes::fromSamples (left, right, 0)).toSamples (left, right, 0);
     }
 
-private:
-    // Output and next state of one grid point of the active class, as the float corner sums.
-    struct CornerPair
+    // Runs the stage on the lanes V for a stretch of samples, its state held in registers
+    // and written back when the run ends.
+    template <class V>
+    class Run
     {
-        float output, state;
+    public:
+        explicit Run (Tube2TableReaderPCA& r)
+            : reader (r), state (V::load (r.state)), inputOffset (V::broadcast ((double) r.inputOffset)),
+              inputScale (V::broadcast ((double) r.inputScale)), stateOffset (V::broadcast ((double) r.stateOffset)),
+              stateScale (V::broadcast ((double) r.stateScale))
+        {
+        }
+        ~Run() { state.store (reader.state); }
+        Run (const Run&) = delete;
+        Run& operator= (const Run&) = delete;
+
+        // Output for an input; the state moves on to the table's next state. Bilinear
+        // between the four grid points around (input, state).
+        [[gnu::always_inline]] V operator() (V x)
+        {
+            const auto in = V::locate ((inputOffset + x) * inputScale, reader.lastInputIndex);
+            const auto st = stateCell.locate ((stateOffset + state) * stateScale, reader.lastStateIndex);
+
+            const int rowLength = reader.numStatePoints;
+            int i00[V::width], i01[V::width], i10[V::width], i11[V::width];
+            for (int w = 0; w < V::width; ++w)
+            {
+                i00[w] = 2 * (in.lower[w] * rowLength + st.lower[w]);
+                i01[w] = 2 * (in.lower[w] * rowLength + st.upper[w]);
+                i10[w] = 2 * (in.upper[w] * rowLength + st.lower[w]);
+                i11[w] = 2 * (in.upper[w] * rowLength + st.upper[w]);
+            }
+            const double* grid = reader.corners.get();
+            V out00, state00, out01, state01, out10, state10, out11, state11;
+            V::gatherPair (grid, i00, out00, state00);
+            V::gatherPair (grid, i01, out01, state01);
+            V::gatherPair (grid, i10, out10, state10);
+            V::gatherPair (grid, i11, out11, state11);
+
+            const V fa = in.fraction;
+            const V fb = st.fraction;
+            const V ga = one - fa;
+            const V gb = one - fb;
+            const V out = out00 * ga * gb + out10 * fa * gb + out01 * ga * fb + out11 * fa * fb;
+            state = state00 * ga * gb + state10 * fa * gb + state01 * ga * fb + state11 * fa * fb;
+            return out;
+        }
+
+    private:
+        Tube2TableReaderPCA& reader;
+        V state;
+        const V inputOffset, inputScale, stateOffset, stateScale;
+        const V one = V::broadcast (1.0);
+        // The state moves slowly: its cell mostly stays. (The input moves too fast at the
+        // lower factors for such a guess to pay.)
+        LaneCell<V> stateCell;
     };
 
-    // Forced inline: the chains call it per oversampled sample in short loops.
-    [[gnu::always_inline]] inline void evaluateTubeTables (double* sample, double* state) const;
+private:
     // Forms the corner grid of the current class when it is not the one already formed.
     void formCorners();
 
@@ -67,64 +122,13 @@ private:
     const float* stateWeights = nullptr;
     const float* stateConstants = nullptr;
 
-    double stateLeft = 0.0;
-    double stateRight = 0.0;
+    alignas (16) double state[2] {}; // left (or only) and right
 
-    std::unique_ptr<CornerPair[]> corners;
+    // Output and next state of each grid point of the active class, as the float corner
+    // sums, side by side. Held widened to double, which a lookup would do anyway.
+    std::unique_ptr<double[]> corners;
     int cornersSize = 0;
     int cornersClass = -1; // -1: nothing formed yet, or the tables changed
 };
 
 
-namespace tube_reader_detail
-{
-    // Grid position of a value: lower and upper index and the fraction between them. Outside
-    // the axis, and for a value that is not a number, the edge is held. The tests on the
-    // position itself equal those on its floor, as the last index is a whole number, and
-    // truncation is the floor inside the axis.
-    struct AxisPoint
-    {
-        int lower, upper;
-        double fraction;
-    };
-
-    inline AxisPoint locate (double position, int lastIndex)
-    {
-        if (position >= static_cast<double> (lastIndex))
-            return { lastIndex, lastIndex, 0.0 };
-        // A NaN fails both comparisons and lands on the lower edge.
-        if (! (position >= 0.0))
-            return { 0, 0, 0.0 };
-        const int i = static_cast<int> (position);
-        return { i, i + 1, position - static_cast<double> (i) };
-    }
-}
-
-inline void Tube2TableReaderPCA::evaluateTubeTables (double* sample, double* state) const
-{
-    using tube_reader_detail::locate;
-    const double x = *sample;
-    const double s = *state;
-
-    const auto in = locate ((static_cast<double> (inputOffset) + x) * static_cast<double> (inputScale),
-                            lastInputIndex);
-    const auto st = locate ((static_cast<double> (stateOffset) + s) * static_cast<double> (stateScale),
-                            lastStateIndex);
-
-    const CornerPair* row0 = corners.get() + in.lower * numStatePoints;
-    const CornerPair* row1 = corners.get() + in.upper * numStatePoints;
-    const CornerPair c00 = row0[st.lower];
-    const CornerPair c01 = row0[st.upper];
-    const CornerPair c10 = row1[st.lower];
-    const CornerPair c11 = row1[st.upper];
-
-    const double fa = in.fraction;
-    const double fb = st.fraction;
-    const double ga = 1.0 - fa;
-    const double gb = 1.0 - fb;
-
-    *sample = (double) c00.output * ga * gb + (double) c10.output * fa * gb
-              + (double) c01.output * ga * fb + (double) c11.output * fa * fb;
-    *state = (double) c00.state * ga * gb + (double) c10.state * fa * gb
-             + (double) c01.state * ga * fb + (double) c11.state * fa * fb;
-}

@@ -365,6 +365,50 @@ TEST (Chains, WarmUpFrameRunsTheFramesOfOneSampleWithoutGliding)
     EXPECT_NE (x, y);
 }
 
+// The batched warm-up leaves a chain in the state that as many single warm-up frames on
+// zeros leave it in: the blocks that follow come out the same to the bit, in both channels,
+// whether the channels' memories matched before (the warm-up then runs one lane and copies
+// it) or not.
+template <class Chain>
+void checkBatchedWarmUp (int index, int numSamples, bool channelsDiffer)
+{
+    Chain batched, single;
+    prepare (batched, 48000.0f, index, 0.7f);
+    prepare (single, 48000.0f, index, 0.7f);
+    if (channelsDiffer)
+    {
+        // Different memories in the two channels before the warm-up.
+        for (auto* chain : { &batched, &single })
+        {
+            auto l = sine (300, 440.0, 48000.0, 0.5), r = sine (300, 90.0, 48000.0, 0.1);
+            chain->processBlockStereo (l.data(), r.data(), (int) l.size());
+        }
+    }
+    batched.processWarmUp (numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double l = 0.0, r = 0.0;
+        single.processWarmUpFrame (&l, &r);
+    }
+    auto l1 = sine (700, 300.0, 48000.0, 0.4), r1 = sine (700, 170.0, 48000.0, 0.2);
+    auto l2 = l1, r2 = r1;
+    batched.processBlockStereo (l1.data(), r1.data(), (int) l1.size());
+    single.processBlockStereo (l2.data(), r2.data(), (int) l2.size());
+    EXPECT_EQ (l1, l2) << "index " << index << ", " << numSamples << " samples, channels differ " << channelsDiffer;
+    EXPECT_EQ (r1, r2) << "index " << index << ", " << numSamples << " samples, channels differ " << channelsDiffer;
+}
+
+TEST (Chains, BatchedWarmUpEqualsSingleWarmUpFrames)
+{
+    for (int index = 0; index < 4; ++index)
+        for (int n : { 1, 63, 1000 })
+            for (bool channelsDiffer : { false, true })
+            {
+                checkBatchedWarmUp<MQXCleanAllStages> (index, n, channelsDiffer);
+                checkBatchedWarmUp<MQXAllStages> (index, n, channelsDiffer);
+            }
+}
+
 TEST (Chains, KnobTakesEffectOnlyAfterCommitAndThenGradually)
 {
     MQXCleanAllStages clean, twin;

@@ -46,7 +46,7 @@ void checkGroups (int index)
 {
     double b[oversamplingFilterTaps], a[oversamplingFilterTaps];
     loadOversamplingCoefficients (index, b, a);
-    OversamplingHistory full, group, groupLeft, groupRight, fullRight;
+    OversamplingHistory full, fullRight, group, groupStereo;
     const auto inputs = groupInputs();
     for (size_t n = 0; n < inputs.size(); ++n)
     {
@@ -55,24 +55,26 @@ void checkGroups (int index)
         double expected[L], expectedRight[L];
         for (int p = 0; p < L; ++p)
         {
-            expected[p] = runOversamplingLowpass (b, a, full, p == 0 ? (double) L * x : 0.0);
-            expectedRight[p] = runOversamplingLowpass (b, a, fullRight, p == 0 ? (double) L * other : 0.0);
+            expected[p] = OversamplingLowpass<MonoLanes> (b, a, full).step ({ p == 0 ? (double) L * x : 0.0 }).v;
+            expectedRight[p] = OversamplingLowpass<MonoLanes> (b, a, fullRight).step ({ p == 0 ? (double) L * other : 0.0 }).v;
         }
 
         int seen = 0;
-        runImagingGroup<L> (b, a, group, (double) L * x, [&] (int p, double y)
+        OversamplingLowpass<MonoLanes> (b, a, group).imagingGroup<L> ({ (double) L * x }, [&] (int p, MonoLanes y)
         {
             EXPECT_EQ (p, seen++);
-            EXPECT_TRUE (sameBits (y, expected[p])) << "factor " << L << " input " << n << " member " << p;
+            EXPECT_TRUE (sameBits (y.v, expected[p])) << "factor " << L << " input " << n << " member " << p;
         });
         EXPECT_EQ (seen, L);
 
-        runImagingGroupStereo<L> (b, a, groupLeft, groupRight, (double) L * x, (double) L * other,
-                                  [&] (int p, double l, double r)
-                                  {
-                                      EXPECT_TRUE (sameBits (l, expected[p])) << "factor " << L << " input " << n;
-                                      EXPECT_TRUE (sameBits (r, expectedRight[p])) << "factor " << L << " input " << n;
-                                  });
+        alignas (16) const double in[2] = { (double) L * x, (double) L * other };
+        OversamplingLowpass<StereoLanes> (b, a, groupStereo).imagingGroup<L> (StereoLanes::load (in), [&] (int p, StereoLanes y)
+        {
+            double lr[2];
+            y.store (lr);
+            EXPECT_TRUE (sameBits (lr[0], expected[p])) << "factor " << L << " input " << n;
+            EXPECT_TRUE (sameBits (lr[1], expectedRight[p])) << "factor " << L << " input " << n;
+        });
         if (::testing::Test::HasFailure())
             return;
     }
@@ -90,17 +92,17 @@ TEST (OversamplingGroup, StereoStepMatchesTwoMonoSteps)
 {
     double b[oversamplingFilterTaps], a[oversamplingFilterTaps];
     loadOversamplingCoefficients (3, b, a);
-    OversamplingHistory monoLeft, monoRight, left, right;
+    OversamplingHistory monoLeft, monoRight, stereo;
     std::mt19937 rng (12);
     std::uniform_real_distribution<double> dist (-1.0, 1.0);
     for (int n = 0; n < 2000; ++n)
     {
-        double l = dist (rng), r = n % 3 == 0 ? 0.0 : dist (rng);
-        const double expectLeft = runOversamplingLowpass (b, a, monoLeft, l);
-        const double expectRight = runOversamplingLowpass (b, a, monoRight, r);
-        runOversamplingLowpassStereo (b, a, left, right, &l, &r);
-        ASSERT_EQ (l, expectLeft) << n;
-        ASSERT_EQ (r, expectRight) << n;
+        alignas (16) double lr[2] = { dist (rng), n % 3 == 0 ? 0.0 : dist (rng) };
+        const double expectLeft = OversamplingLowpass<MonoLanes> (b, a, monoLeft).step ({ lr[0] }).v;
+        const double expectRight = OversamplingLowpass<MonoLanes> (b, a, monoRight).step ({ lr[1] }).v;
+        OversamplingLowpass<StereoLanes> (b, a, stereo).step (StereoLanes::load (lr)).store (lr);
+        ASSERT_EQ (lr[0], expectLeft) << n;
+        ASSERT_EQ (lr[1], expectRight) << n;
     }
 }
 }

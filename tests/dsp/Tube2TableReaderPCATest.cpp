@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -287,3 +288,44 @@ TEST (Tube2TableReaderPCA, DestroyingAReaderLeavesTheBorrowedTablesAlone)
     EXPECT_NEAR (tubeModelData[TubeModelLayout::outputSegment (2) + TubeModelLayout::meanOffset], 140.25, 0.01);
 }
 }
+
+namespace
+{
+bool sameBits (double x, double y) { return std::memcmp (&x, &y, sizeof x) == 0; }
+
+// A run over many samples (which starts its lookups from the grid cell of the state before)
+// gives the bits of single samples, each located afresh: through slow drifts inside one
+// cell, jumps across cells, the edges of the state axis and a NaN; in mono and on both
+// stereo lanes, the lanes moving differently.
+TEST (Tube2TableReaderPCA, RunOverManySamplesEqualsSingleSamples)
+{
+    const SmallTables tables;
+    Tube2TableReaderPCA single, singleRight, mono, stereo;
+    for (auto* r : { &single, &singleRight, &mono, &stereo })
+        tables.wire (*r);
+
+    std::vector<double> inputs;
+    for (int n = 0; n < 3000; ++n)
+    {
+        const double slow = 2.5 * std::sin (0.003 * n);
+        const double fast = n % 97 == 0 ? -3.0 : (n % 89 == 0 ? 3.0 : 0.0);
+        inputs.push_back (slow + fast);
+    }
+    inputs[1500] = nan;
+
+    Tube2TableReaderPCA::Run<MonoLanes> monoRun (mono);
+    Tube2TableReaderPCA::Run<StereoLanes> stereoRun (stereo);
+    for (size_t n = 0; n < inputs.size(); ++n)
+    {
+        const double left = inputs[n];
+        const double right = n + 7 < inputs.size() ? -inputs[n + 7] : 0.5;
+        const double expectLeft = process (single, left);
+        const double expectRight = process (singleRight, right);
+        ASSERT_TRUE (sameBits (monoRun ({ left }).v, expectLeft)) << n;
+        alignas (16) double lr[2] = { left, right };
+        stereoRun (StereoLanes::load (lr)).store (lr);
+        ASSERT_TRUE (sameBits (lr[0], expectLeft)) << n;
+        ASSERT_TRUE (sameBits (lr[1], expectRight)) << n;
+    }
+}
+} // namespace
