@@ -211,13 +211,28 @@ TEST (GuiScriptedRun, SaveChangeReloadAndSwitchRowsAsAUser)
     const auto menu = session.waitForOtherWindow();
     ASSERT_FALSE (menu.isEmpty()) << "the preset menu did not open";
     keepView (session.captureScreen (session.windowBounds().getUnion (menu)), "editor-preset-menu.png");
-    session.click (toWindow (session, { menu.getCentreX(), menu.getY() + 10 }));
+    // A slow machine may show the menu before it takes clicks: try the item again while the
+    // menu is still the only window.
+    juce::Rectangle<int> question;
 
-    const auto question = session.waitForOtherWindow ([&] (juce::Rectangle<int> w) { return w != menu; });
+    for (int attempt = 0; attempt < 3 && question.isEmpty(); ++attempt)
+    {
+        session.hoverAndClick (toWindow (session, { menu.getCentreX(), menu.getY() + 10 }));
+        question = session.waitForOtherWindow ([&] (juce::Rectangle<int> w) { return w != menu; }, 7000);
+    }
+
     ASSERT_FALSE (question.isEmpty()) << "no overwrite question";
+
     // "YES" is the left one of the two buttons centred along its bottom.
-    session.click (toWindow (session, { question.getCentreX() - 45, question.getBottom() - 38 }));
-    ASSERT_TRUE (session.waitForNoOtherWindow()) << "the question stayed open";
+    bool answered = false;
+
+    for (int attempt = 0; attempt < 3 && ! answered; ++attempt)
+    {
+        session.hoverAndClick (toWindow (session, { question.getCentreX() - 45, question.getBottom() - 38 }));
+        answered = session.waitForNoOtherWindow (7000);
+    }
+
+    ASSERT_TRUE (answered) << "the question stayed open";
 
     // The file holds the row as it is now: the gain as dragged, the rest as a new instance has it.
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
@@ -253,8 +268,15 @@ TEST (GuiScriptedRun, SaveChangeReloadAndSwitchRowsAsAUser)
     const auto list = session.waitForOtherWindow();
     ASSERT_FALSE (list.isEmpty()) << "the preset list did not open";
     // The list holds "Another" above "Sunny Sky*", one 24-pixel row each.
-    session.click (toWindow (session, { list.getCentreX(), list.getY() + 12 }));
-    ASSERT_TRUE (session.waitForNoOtherWindow()) << "the preset list stayed open";
+    bool chosen = false;
+
+    for (int attempt = 0; attempt < 3 && ! chosen; ++attempt)
+    {
+        session.hoverAndClick (toWindow (session, { list.getCentreX(), list.getY() + 12 }));
+        chosen = session.waitForNoOtherWindow (7000);
+    }
+
+    ASSERT_TRUE (chosen) << "the preset list stayed open";
     EXPECT_TRUE (settledArea (session, driveGainKnob, [&] (const juce::Image& knob) { return sameKnob (knob, savedKnob); })
                      .isValid())
         << "loading the other preset did not bring the saved gain back";

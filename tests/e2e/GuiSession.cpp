@@ -270,6 +270,15 @@ void GuiSession::click (juce::Point<int> point)
     pause (inputPause);
 }
 
+void GuiSession::hoverAndClick (juce::Point<int> point)
+{
+    moveMouseTo (point + juce::Point<int> (1, 0));
+    pause (150);
+    moveMouseTo (point);
+    pause (250);
+    click (point);
+}
+
 void GuiSession::drag (juce::Point<int> from, juce::Point<int> to)
 {
     moveMouseTo (from);

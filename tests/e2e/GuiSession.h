@@ -34,6 +34,9 @@ public:
     juce::Rectangle<int> windowBounds() const;
 
     void click (juce::Point<int> point);
+    // For menus and dialogs, which take a click only once they have seen the pointer over the
+    // item: hovers a moment first.
+    void hoverAndClick (juce::Point<int> point);
     void drag (juce::Point<int> from, juce::Point<int> to);
     void moveMouseTo (juce::Point<int> point);
     // Moves the pointer off the host window, so no hover state shows.
