@@ -27,6 +27,18 @@ struct LanePoint
     V fraction;
 };
 
+// Bilinear blend of the (first, second) value pairs at the four corners p00 (lower, lower),
+// p01, p10 and p11 of one lane, both values of a pair at once, each the same products and
+// sums in the same order as for a single value. The weights come broadcast to both halves.
+inline __m128d blendCornerPairs (const double* p00, const double* p01, const double* p10, const double* p11,
+                                 __m128d fa, __m128d ga, __m128d fb, __m128d gb)
+{
+    return _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_loadu_pd (p00), ga), gb),
+                                               _mm_mul_pd (_mm_mul_pd (_mm_loadu_pd (p10), fa), gb)),
+                                   _mm_mul_pd (_mm_mul_pd (_mm_loadu_pd (p01), ga), fb)),
+                       _mm_mul_pd (_mm_mul_pd (_mm_loadu_pd (p11), fa), fb));
+}
+
 struct MonoLanes
 {
     static constexpr int width = 1;
@@ -68,13 +80,6 @@ struct MonoLanes
 
     // One float per lane from table[index[lane]], widened.
     static MonoLanes gather (const float* table, const int* index) { return { (double) table[index[0]] }; }
-
-    // Two adjacent values per lane: table[index[lane]] and table[index[lane] + 1].
-    static void gatherPair (const double* table, const int* index, MonoLanes& first, MonoLanes& second)
-    {
-        first.v = table[index[0]];
-        second.v = table[index[0] + 1];
-    }
 };
 
 struct StereoLanes
@@ -138,6 +143,7 @@ struct StereoLanes
         return { _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (table + index[0]), _mm_load_ss (table + index[1]))) };
     }
 
+    // Two adjacent values per lane: table[index[lane]] and table[index[lane] + 1].
     static void gatherPair (const double* table, const int* index, StereoLanes& first, StereoLanes& second)
     {
         const __m128d l = _mm_loadu_pd (table + index[0]);

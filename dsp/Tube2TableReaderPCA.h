@@ -71,19 +71,31 @@ public:
                 i11[w] = 2 * (in.upper[w] * rowLength + st.upper[w]);
             }
             const double* grid = reader.corners.get();
-            V out00, state00, out01, state01, out10, state10, out11, state11;
-            V::gatherPair (grid, i00, out00, state00);
-            V::gatherPair (grid, i01, out01, state01);
-            V::gatherPair (grid, i10, out10, state10);
-            V::gatherPair (grid, i11, out11, state11);
-
             const V fa = in.fraction;
             const V fb = st.fraction;
             const V ga = one - fa;
             const V gb = one - fb;
-            const V out = out00 * ga * gb + out10 * fa * gb + out01 * ga * fb + out11 * fa * fb;
-            state = state00 * ga * gb + state10 * fa * gb + state01 * ga * fb + state11 * fa * fb;
-            return out;
+            if constexpr (V::width == 1)
+            {
+                // A lone lane blends its output and next state side by side in one register.
+                const __m128d r = blendCornerPairs (grid + i00[0], grid + i01[0], grid + i10[0], grid + i11[0],
+                                                    _mm_set1_pd (fa.v), _mm_set1_pd (ga.v), _mm_set1_pd (fb.v),
+                                                    _mm_set1_pd (gb.v));
+                state.v = _mm_cvtsd_f64 (_mm_unpackhi_pd (r, r));
+                return { _mm_cvtsd_f64 (r) };
+            }
+            else
+            {
+                V out00, state00, out01, state01, out10, state10, out11, state11;
+                V::gatherPair (grid, i00, out00, state00);
+                V::gatherPair (grid, i01, out01, state01);
+                V::gatherPair (grid, i10, out10, state10);
+                V::gatherPair (grid, i11, out11, state11);
+
+                const V out = out00 * ga * gb + out10 * fa * gb + out01 * ga * fb + out11 * fa * fb;
+                state = state00 * ga * gb + state10 * fa * gb + state01 * ga * fb + state11 * fa * fb;
+                return out;
+            }
         }
 
     private:
