@@ -75,6 +75,9 @@ struct MonoLanes
         return { { i }, { i + 1 }, { p - static_cast<double> (i) } };
     }
 
+    // One lane: as locate.
+    static LanePoint<MonoLanes> locateBothInsideFirst (MonoLanes position, int lastIndex) { return locate (position, lastIndex); }
+
     // Whether low <= x < high in every lane (false for a NaN).
     static bool allWithin (MonoLanes x, MonoLanes low, MonoLanes high) { return x.v >= low.v && x.v < high.v; }
 
@@ -122,6 +125,23 @@ struct StereoLanes
     friend StereoLanes operator+ (StereoLanes x, StereoLanes y) { return { _mm_add_pd (x.v, y.v) }; }
     friend StereoLanes operator- (StereoLanes x, StereoLanes y) { return { _mm_sub_pd (x.v, y.v) }; }
     friend StereoLanes operator* (StereoLanes x, StereoLanes y) { return { _mm_mul_pd (x.v, y.v) }; }
+
+    // As locate. With both lanes inside the axis, both are truncated at once and their
+    // indices reach the integer registers in one move; that measured faster for a curve read
+    // without memory, slower where the lookup feeds a stage's state.
+    static LanePoint<StereoLanes> locateBothInsideFirst (StereoLanes position, int lastIndex)
+    {
+        const __m128d last = _mm_set1_pd (static_cast<double> (lastIndex));
+        if (allWithin (position, { _mm_setzero_pd() }, { last })) [[likely]]
+        {
+            const __m128i lower = _mm_cvttpd_epi32 (position.v);
+            const long long both = _mm_cvtsi128_si64 (lower);
+            const int left = static_cast<int> (both);
+            const int right = static_cast<int> (both >> 32);
+            return { { left, right }, { left + 1, right + 1 }, { _mm_sub_pd (position.v, _mm_cvtepi32_pd (lower)) } };
+        }
+        return locate (position, lastIndex);
+    }
 
     // Lane by lane as MonoLanes::locate.
     static LanePoint<StereoLanes> locate (StereoLanes position, int lastIndex)

@@ -37,7 +37,7 @@ public:
         // value that is not a number, the fraction is 0 and the end point comes out exactly.
         V operator() (V x) const
         {
-            const auto p = V::locate ((offset + x) * scale, reader.lastIndex);
+            const auto p = V::locateBothInsideFirst ((offset + x) * scale, reader.lastIndex);
             const V low = V::gather (reader.values, p.lower);
             const V high = V::gather (reader.values, p.upper);
             return low * (one - p.fraction) + high * p.fraction;
