@@ -227,12 +227,7 @@ void MQXAllStages::processBlockMono (float* samples, int numSamples)
     gainNetwork.prepareRamp();
     toneStack.prepareRamp();
 
-    withActiveFactor ([&] (auto factor) {
-        constexpr int L = decltype (factor)::value;
-        forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFrames<L, MonoLanes> (samples + start, (float*) nullptr, count);
-        });
-    });
+    runBlock<chunkFrames> (*this, samples, nullptr, numSamples);
 }
 
 void MQXAllStages::processBlockStereo (float* left, float* right, int numSamples)
@@ -240,12 +235,7 @@ void MQXAllStages::processBlockStereo (float* left, float* right, int numSamples
     gainNetwork.prepareRamp();
     toneStack.prepareRamp();
 
-    withActiveFactor ([&] (auto factor) {
-        constexpr int L = decltype (factor)::value;
-        forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFrames<L, StereoLanes> (left + start, right + start, count);
-        });
-    });
+    runBlock<chunkFrames> (*this, left, right, numSamples);
 }
 
 void MQXAllStages::processWarmUpFrame (double* left, double* right)
@@ -253,25 +243,9 @@ void MQXAllStages::processWarmUpFrame (double* left, double* right)
     withActiveFactor ([&] (auto factor) { processFrames<decltype (factor)::value, StereoLanes> (left, right, 1); });
 }
 
-// The warm-up runs on zeros in both channels, so while their memories match (as after every
-// clearing) the left lane alone does the work and the right channel takes a copy.
 void MQXAllStages::processWarmUp (int numSamples)
 {
-    const bool sameChannels = channelsMatch();
-    float left[chunkFrames], right[chunkFrames];
-    withActiveFactor ([&] (auto factor) {
-        constexpr int L = decltype (factor)::value;
-        forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
-            std::fill_n (left, count, 0.0f);
-            std::fill_n (right, count, 0.0f);
-            if (sameChannels)
-                processFrames<L, MonoLanes> (left, (float*) nullptr, count);
-            else
-                processFrames<L, StereoLanes> (left, right, count);
-        });
-    });
-    if (sameChannels)
-        copyLeftToRight();
+    runWarmUp<chunkFrames> (*this, numSamples);
 }
 
 bool MQXAllStages::channelsMatch() const

@@ -58,6 +58,9 @@ public:
     Tube1TableReader& getTubeCurve() { return tubeCurve; }
 
 private:
+    // Its frame loops drive processFrames, channelsMatch and copyLeftToRight.
+    friend class OversamplingBase2;
+
     // Whether the left and the right channel's memories hold the same bits in every stage
     // and lowpass; and the right made a copy of the left.
     bool channelsMatch() const;

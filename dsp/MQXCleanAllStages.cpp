@@ -143,24 +143,14 @@ void MQXCleanAllStages::processBlockMono (float* samples, int numSamples)
 {
     cleanLevelNetwork.prepareRamp();
 
-    withActiveFactor ([&] (auto factor) {
-        constexpr int L = decltype (factor)::value;
-        forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFrames<L, MonoLanes> (samples + start, (float*) nullptr, count);
-        });
-    });
+    runBlock<chunkFrames> (*this, samples, nullptr, numSamples);
 }
 
 void MQXCleanAllStages::processBlockStereo (float* left, float* right, int numSamples)
 {
     cleanLevelNetwork.prepareRamp();
 
-    withActiveFactor ([&] (auto factor) {
-        constexpr int L = decltype (factor)::value;
-        forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
-            processFrames<L, StereoLanes> (left + start, right + start, count);
-        });
-    });
+    runBlock<chunkFrames> (*this, left, right, numSamples);
 }
 
 void MQXCleanAllStages::processWarmUpFrame (double* left, double* right)
@@ -168,25 +158,9 @@ void MQXCleanAllStages::processWarmUpFrame (double* left, double* right)
     withActiveFactor ([&] (auto factor) { processFrames<decltype (factor)::value, StereoLanes> (left, right, 1); });
 }
 
-// The warm-up runs on zeros in both channels, so while their memories match (as after every
-// clearing) the left lane alone does the work and the right channel takes a copy.
 void MQXCleanAllStages::processWarmUp (int numSamples)
 {
-    const bool sameChannels = channelsMatch();
-    float left[chunkFrames], right[chunkFrames];
-    withActiveFactor ([&] (auto factor) {
-        constexpr int L = decltype (factor)::value;
-        forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
-            std::fill_n (left, count, 0.0f);
-            std::fill_n (right, count, 0.0f);
-            if (sameChannels)
-                processFrames<L, MonoLanes> (left, (float*) nullptr, count);
-            else
-                processFrames<L, StereoLanes> (left, right, count);
-        });
-    });
-    if (sameChannels)
-        copyLeftToRight();
+    runWarmUp<chunkFrames> (*this, numSamples);
 }
 
 bool MQXCleanAllStages::channelsMatch() const

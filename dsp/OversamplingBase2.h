@@ -2,6 +2,7 @@
 
 #include "OversamplingFilter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <type_traits>
 
@@ -56,6 +57,42 @@ protected:
         constexpr int perChunk = chunkFrames / L;
         for (int start = 0; start < numSamples; start += perChunk)
             fn (start, numSamples - start < perChunk ? numSamples - start : perChunk);
+    }
+
+    // The frame loops both chains run, through the chain's own processFrames: a block of host
+    // samples on one lane (right null) or two, chunk by chunk.
+    template <int chunkFrames, class Chain> void runBlock (Chain& chain, float* left, float* right, int numSamples)
+    {
+        withActiveFactor ([&] (auto factor) {
+            constexpr int L = decltype (factor)::value;
+            forEachChunk<L, chunkFrames> (numSamples, [&] (int start, int count) {
+                if (right == nullptr)
+                    chain.template processFrames<L, MonoLanes> (left + start, (float*) nullptr, count);
+                else
+                    chain.template processFrames<L, StereoLanes> (left + start, right + start, count);
+            });
+        });
+    }
+
+    // A warm-up on zeros in both channels: while their memories match (as after every clearing)
+    // the left lane alone does the work and the right channel takes a copy.
+    template <int chunkFrames, class Chain> void runWarmUp (Chain& chain, int numSamples)
+    {
+        const bool sameChannels = chain.channelsMatch();
+        float left[chunkFrames], right[chunkFrames];
+        withActiveFactor ([&] (auto factor) {
+            constexpr int L = decltype (factor)::value;
+            forEachChunk<L, chunkFrames> (numSamples, [&] (int, int count) {
+                std::fill_n (left, count, 0.0f);
+                std::fill_n (right, count, 0.0f);
+                if (sameChannels)
+                    chain.template processFrames<L, MonoLanes> (left, (float*) nullptr, count);
+                else
+                    chain.template processFrames<L, StereoLanes> (left, right, count);
+            });
+        });
+        if (sameChannels)
+            chain.copyLeftToRight();
     }
 
     std::atomic<int> oversamplingIndex { 0 };
