@@ -279,12 +279,16 @@ void ZemplarBrosnaQXAudioProcessorEditor::saveEditorSettings()
     (void) root.writeTo (file);
 }
 
-void ZemplarBrosnaQXAudioProcessorEditor::copyFactoryPresets()
+juce::File ZemplarBrosnaQXAudioProcessorEditor::factoryPresetFolder()
 {
-    const auto factoryFolder = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
-                                   .getChildFile ("Tovrik")
-                                   .getChildFile ("Default Presets")
-                                   .getChildFile ("ZemplarBrosnaQX");
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+        .getChildFile ("Tovrik")
+        .getChildFile ("Default Presets")
+        .getChildFile ("ZemplarBrosnaQX");
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::copyFactoryPresets (const juce::File& factoryFolder)
+{
     v100Copied_ = copyFactoryPresetFolders (factoryFolder, getPresetFolder (true), v100Copied_);
 }
 

@@ -39,7 +39,11 @@ public:
 
     void loadEditorSettings();
     void saveEditorSettings();
-    void copyFactoryPresets();
+    // Copies the factory presets into the user preset folder unless they were copied before.
+    void copyFactoryPresets (const juce::File& factoryFolder = factoryPresetFolder());
+
+    // Where the factory presets are installed, under the common application data folder.
+    static juce::File factoryPresetFolder();
 
     // The factory copy between the given folders; answers the new "copied" mark.
     static bool copyFactoryPresetFolders (const juce::File& factoryFolder, const juce::File& userPresetFolder,

@@ -54,7 +54,8 @@ public:
                       { sizeMenuTitle, "User Interface Size" } };
     }
 
-    void showPresetMenu()
+    // The popup as it is shown: items, separators, the size sub-menu and the menu's look.
+    juce::PopupMenu createPresetMenu()
     {
         juce::PopupMenu menu;
         const auto add = [this] (juce::PopupMenu& m, int id) { m.addItem (id, menuTexts[id], true, false); };
@@ -78,15 +79,19 @@ public:
         add (sizes, 8);
         menu.addSubMenu (menuTexts[sizeMenuTitle], sizes, true);
         menu.addSeparator();
-
         menu.setLookAndFeel (&menuLookAndFeel);
+        return menu;
+    }
+
+    void showPresetMenu()
+    {
         // The menu can outlive this component (an editor closing dismisses it later).
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (hamburgerButton.get()),
-                            [safe = juce::Component::SafePointer<Preset> (this)] (int id)
-                            {
-                                if (safe != nullptr)
-                                    safe->handlePresetMenuResult (id);
-                            });
+        createPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (hamburgerButton.get()),
+                                          [safe = juce::Component::SafePointer<Preset> (this)] (int id)
+                                          {
+                                              if (safe != nullptr)
+                                                  safe->handlePresetMenuResult (id);
+                                          });
     }
 
     void handlePresetMenuResult (int id)
@@ -111,10 +116,10 @@ public:
                 if (! folder.isDirectory())
                     folder.createDirectory();
 
-                fileChooser = std::make_unique<juce::FileChooser> ("Save",
-                                                                   ProductInfo::presetsFolder.getChildFile (ProductInfo::productName),
-                                                                   "*." + processor.presetExtension, true, false, nullptr);
-                SaveDialogSeam::launch (*fileChooser, [safe = juce::Component::SafePointer<Preset> (this)] (const juce::File& result)
+                SaveDialogSeam::launch (fileChooser,
+                                        { "Save", ProductInfo::presetsFolder.getChildFile (ProductInfo::productName),
+                                          "*." + processor.presetExtension },
+                                        [safe = juce::Component::SafePointer<Preset> (this)] (const juce::File& result)
                                         {
                                             if (safe != nullptr && result.getFileName().isNotEmpty())
                                                 safe->savePresetToFile (result.getFullPathName());

@@ -11,16 +11,19 @@ Runner& runner()
 }
 } // namespace
 
-void launch (juce::FileChooser& chooser, Done done)
+void launch (std::unique_ptr<juce::FileChooser>& chooser, const Request& request, Done done)
 {
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.filePatterns, true,
+                                                   false, nullptr);
+
     if (auto& replaced = runner())
     {
-        replaced (chooser, std::move (done));
+        replaced (request, std::move (done));
         return;
     }
 
-    chooser.launchAsync (juce::FileBrowserComponent::saveMode,
-                         [done = std::move (done)] (const juce::FileChooser& finished) { done (finished.getResult()); });
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode,
+                          [done = std::move (done)] (const juce::FileChooser& finished) { done (finished.getResult()); });
 }
 
 void replace (Runner newRunner)

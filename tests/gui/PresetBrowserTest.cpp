@@ -1,5 +1,4 @@
-#include "TopStripTestEditor.h"
-
+#include "EditorParts.h"
 #include "LaunchSeam.h"
 #include "SaveDialogSeam.h"
 
@@ -8,15 +7,16 @@
 
 namespace
 {
-using TopStripTest::Editor;
+using GuiTest::topPanelOf;
+using Editor = GuiTest::TickedEditor;
 
-class PresetBrowser : public GuiTest::Fixture
+class PresetBrowser : public GuiTest::EditorFixture
 {
 protected:
     void SetUp() override
     {
+        EditorFixture::SetUp();
         folder = getPresetFolder (false);
-        folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
 
         Tovrik::LaunchSeam::replace ([this] (const juce::URL& url) { openedUrls.add (url.toString (false)); return true; },
@@ -25,13 +25,9 @@ protected:
 
     void TearDown() override
     {
-        if (auto* modal = juce::Component::getCurrentlyModalComponent (0))
-            modal->exitModalState (0);
-
-        GuiTest::pumpMessages (20);
+        EditorFixture::TearDown();
         Tovrik::LaunchSeam::replace ({}, {});
         Tovrik::SaveDialogSeam::replace ({});
-        folder.deleteRecursively();
     }
 
     // Writes a preset file holding value for every parameter.
@@ -101,7 +97,6 @@ protected:
         return result;
     }
 
-    ZemplarBrosnaQXAudioProcessor processor;
     juce::File folder;
     juce::StringArray openedUrls;
     juce::Array<juce::File> openedFiles;
@@ -124,7 +119,7 @@ TEST_F (PresetBrowser, FoldersFirstInNaturalOrderThenPresets)
     writePreset ("old.tbqxp.bak", 0.1f);
 
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
 
     EXPECT_EQ (outline (*list.presetCombo->getRootMenu()).joinIntoString ("|"),
                "[9]|nine#1|[/]|[10]|[/]|[A]|inside A#2|[/]|[b]|[/]|[v1.2 bank]|x#3|[/]|preset 2#4|Preset 10#5");
@@ -154,7 +149,7 @@ TEST_F (PresetBrowser, FolderLinksBackToAnAncestorAreNotFollowed)
                         folder.getChildFile ("Loop/alias").getFullPathName().toRawUTF8()), 0);
 
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
 
     EXPECT_EQ (outline (*list.presetCombo->getRootMenu()).joinIntoString ("|"),
                "[Loop]|[alias]|real#1|[/]|in loop#2|[/]|[Real]|real#3|[/]|top#4");
@@ -171,7 +166,7 @@ TEST_F (PresetBrowser, DeepFolderTreesAreBounded)
     writePreset ("d/shallow.tbqxp", 0.1f);
 
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
     ASSERT_EQ (list.presetFiles.size(), 1);
     EXPECT_EQ (list.presetFiles[0].getFileName(), "shallow.tbqxp");
 }
@@ -194,7 +189,7 @@ TEST_F (PresetBrowser, NavigationButtonsFollowTheIndex)
             writePreset ("p" + juce::String (i) + ".tbqxp", 0.1f);
 
         Editor editor (processor);
-        auto& list = *editor.topPanel_->presetList;
+        auto& list = *topPanelOf (editor).presetList;
         list.updateNavigationButtons (c.index);
         EXPECT_EQ (list.prevButton->isEnabled(), c.prev) << c.presets << " presets, index " << c.index;
         EXPECT_EQ (list.nextButton->isEnabled(), c.next) << c.presets << " presets, index " << c.index;
@@ -204,7 +199,7 @@ TEST_F (PresetBrowser, NavigationButtonsFollowTheIndex)
 TEST_F (PresetBrowser, EmptyFolderShowsNothing)
 {
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
 
     EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), -1);
     EXPECT_EQ (list.presetCombo->getText(), "");
@@ -220,14 +215,14 @@ TEST_F (PresetBrowser, UnlistedPathFallsBackToInit)
 
     {
         Editor editor (processor);
-        auto& combo = *editor.topPanel_->presetList->presetCombo;
+        auto& combo = *topPanelOf (editor).presetList->presetCombo;
         EXPECT_EQ (combo.getText().trimCharactersAtEnd ("*"), "Init");
-        EXPECT_EQ (editor.topPanel_->presetList->indexOfPreset ("Missing.tbqxp"), 0);
+        EXPECT_EQ (topPanelOf (editor).presetList->indexOfPreset ("Missing.tbqxp"), 0);
     }
 
     folder.getChildFile ("Init.tbqxp").deleteFile();
     Editor editor (processor);
-    auto& combo = *editor.topPanel_->presetList->presetCombo;
+    auto& combo = *topPanelOf (editor).presetList->presetCombo;
     EXPECT_EQ (combo.getSelectedItemIndex(), -1);
     EXPECT_EQ (combo.getText(), "");
 }
@@ -239,12 +234,12 @@ TEST_F (PresetBrowser, BareFactoryPathFindsShowsAndSavesTheFileInTheFolder)
     currentPath() = "Sunny Sky.tbqxp";
 
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
     EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), 1);
     EXPECT_EQ (list.presetCombo->getText().trimCharactersAtEnd ("*"), "Sunny Sky");
 
     processor.setParameterValue (4, 0.9f);
-    editor.topPanel_->presetMenu->savePresetToFile (currentPath());
+    topPanelOf (editor).presetMenu->savePresetToFile (currentPath());
 
     EXPECT_EQ (currentPath(), "Sunny Sky.tbqxp");
     const auto saved = DocumentReading::parseFile (file);
@@ -258,25 +253,25 @@ TEST_F (PresetBrowser, ModifiedMarkAppearsAfterAChangeAndGoesAfterSavePresetYes)
     writePreset ("First.tbqxp", 0.2f);
     const auto second = writePreset ("Second.tbqxp", 0.2f);
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
 
     list.loadPresetAtIndex (1);
     EXPECT_EQ (currentPath(), second.getFullPathName());
-    editor.presetTimerSteps();
+    editor.timerCallback();
     EXPECT_EQ (list.presetCombo->getText(), "Second");
 
     processor.setParameterValue (5, 0.8f);
-    editor.presetTimerSteps();
+    editor.timerCallback();
     EXPECT_EQ (list.presetCombo->getText(), "Second*");
     EXPECT_EQ (list.presetCombo->getItemText (1), "Second*");
     EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), 1);
 
-    editor.topPanel_->presetMenu->handlePresetMenuResult (1);
+    topPanelOf (editor).presetMenu->handlePresetMenuResult (1);
     ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
     EXPECT_EQ (openAlert()->getName(), "Second is already exist.");
     answer (*openAlert(), "YES");
 
-    editor.presetTimerSteps();
+    editor.timerCallback();
     EXPECT_EQ (list.presetCombo->getText(), "Second");
     EXPECT_EQ (list.presetCombo->getItemText (1), "Second");
     EXPECT_FALSE (processor.isPresetModified (DocumentReading::parseFile (second).get()));
@@ -290,7 +285,7 @@ TEST_F (PresetBrowser, OverwriteQuestionAnsweredNoWritesNothing)
     const auto before = file.loadFileAsString();
 
     processor.setParameterValue (5, 0.8f);
-    editor.topPanel_->presetMenu->handlePresetMenuResult (1);
+    topPanelOf (editor).presetMenu->handlePresetMenuResult (1);
     ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
     answer (*openAlert(), "NO");
 
@@ -302,7 +297,7 @@ TEST_F (PresetBrowser, ChoosingTheShownEntryReloadsNothing)
     writePreset ("One.tbqxp", 0.2f);
     writePreset ("Two.tbqxp", 0.6f);
     Editor editor (processor);
-    auto& combo = *editor.topPanel_->presetList->presetCombo;
+    auto& combo = *topPanelOf (editor).presetList->presetCombo;
 
     combo.setSelectedItemIndex (0, juce::sendNotificationAsync);
     GuiTest::pumpUntil ([&] { return std::abs (cleanLevelValue() - 0.2f) < 1e-6f; });
@@ -310,7 +305,7 @@ TEST_F (PresetBrowser, ChoosingTheShownEntryReloadsNothing)
 
     // A change that the file does not hold, marked; choosing the same entry keeps it.
     processor.setParameterValue (3, 0.5f);
-    editor.presetTimerSteps();
+    editor.timerCallback();
     ASSERT_EQ (combo.getText(), "One*");
     combo.setSelectedItemIndex (0, juce::sendNotificationAsync);
     GuiTest::pumpMessages (50);
@@ -330,7 +325,7 @@ TEST_F (PresetBrowser, SteppingLoadsNeighboursAndOutsideLoadsNothing)
     const auto two = writePreset ("Two.tbqxp", 0.6f);
     currentPath() = "One.tbqxp";
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
 
     list.nextButton->triggerClick();
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return currentPath() == two.getFullPathName(); }));
@@ -344,7 +339,7 @@ TEST_F (PresetBrowser, SteppingLoadsNeighboursAndOutsideLoadsNothing)
     EXPECT_EQ (currentPath(), two.getFullPathName());
     EXPECT_TRUE (processor.presetCompareNeeded);
 
-    editor.presetTimerSteps();
+    editor.timerCallback();
     EXPECT_EQ (list.presetCombo->getSelectedItemIndex(), 1);
 
     list.prevButton->triggerClick();
@@ -356,7 +351,7 @@ TEST_F (PresetBrowser, NewerPresetVersionAppliesValuesAndNamesTheFile)
 {
     writePreset ("Future.tbqxp", 0.7f, "2.0");
     Editor editor (processor);
-    editor.topPanel_->presetList->loadPresetAtIndex (0);
+    topPanelOf (editor).presetList->loadPresetAtIndex (0);
 
     EXPECT_FLOAT_EQ (cleanLevelValue(), 0.7f);
     ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
@@ -373,7 +368,7 @@ TEST_F (PresetBrowser, UnreadableFilesChangeNoValueButBecomeThePath)
                                           "<Properties deviceProductID=\"com.example.other\"/></tovrikPatch>"));
     processor.setParameterValue (3, 0.4f);
     Editor editor (processor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
 
     for (const auto& file : { broken, foreign })
     {
@@ -388,7 +383,7 @@ TEST_F (PresetBrowser, UnreadableFilesChangeNoValueButBecomeThePath)
 TEST_F (PresetBrowser, FourSizesAndSetCurrentAsDefault)
 {
     Editor editor (processor);
-    auto& menu = *editor.topPanel_->presetMenu;
+    auto& menu = *topPanelOf (editor).presetMenu;
 
     const std::pair<int, juce::Rectangle<int>> sizes[] { { 4, { 460, 375 } }, { 5, { 650, 530 } },
                                                           { 6, { 919, 750 } }, { 7, { 1300, 1060 } } };
@@ -404,13 +399,18 @@ TEST_F (PresetBrowser, FourSizesAndSetCurrentAsDefault)
     menu.handlePresetMenuResult (8);
     EXPECT_EQ (editor.defaultWidth_, 919);
     EXPECT_EQ (editor.defaultHeight_, 750);
-    EXPECT_EQ (editor.settingsSaves, 1);
+    // Written at once, not only when the editor closes.
+    const auto settings = juce::XmlDocument::parse (GuiTest::editorSettingsFile());
+    ASSERT_NE (settings, nullptr);
+    ASSERT_NE (settings->getChildByName ("PluginProperties"), nullptr);
+    EXPECT_EQ (settings->getChildByName ("PluginProperties")->getIntAttribute ("defaultWidth"), 919);
+    EXPECT_EQ (settings->getChildByName ("PluginProperties")->getIntAttribute ("defaultHeight"), 750);
 }
 
 TEST_F (PresetBrowser, FolderAndWebGoThroughTheLaunchSeam)
 {
     Editor editor (processor);
-    auto& menu = *editor.topPanel_->presetMenu;
+    auto& menu = *topPanelOf (editor).presetMenu;
 
     menu.handlePresetMenuResult (3);
     menu.handlePresetMenuResult (10);
@@ -429,7 +429,7 @@ TEST_F (PresetBrowser, MissingManualShowsTheAlertAndOpensNothing)
         GTEST_SKIP() << "a manual is installed on this machine";
 
     Editor editor (processor);
-    editor.topPanel_->presetMenu->handlePresetMenuResult (9);
+    topPanelOf (editor).presetMenu->handlePresetMenuResult (9);
 
     ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
     EXPECT_EQ (openAlert()->getDescription(), "Zemplar Brosna QX. User Manual not found");
@@ -440,27 +440,31 @@ TEST_F (PresetBrowser, MissingManualShowsTheAlertAndOpensNothing)
 TEST_F (PresetBrowser, SaveDialogCancelledWritesNothing)
 {
     currentPath() = "Sunny Sky.tbqxp";
-    juce::String title, patterns;
-    Tovrik::SaveDialogSeam::replace ([&] (juce::FileChooser& chooser, Tovrik::SaveDialogSeam::Done done)
+    std::vector<Tovrik::SaveDialogSeam::Request> dialogs;
+    Tovrik::SaveDialogSeam::replace ([&] (const Tovrik::SaveDialogSeam::Request& request, Tovrik::SaveDialogSeam::Done done)
                                      {
-                                         title = chooser.getResult().getFullPathName(); // no result before the dialog
+                                         dialogs.push_back (request);
                                          done ({});
                                      });
     Editor editor (processor);
-    editor.topPanel_->presetMenu->handlePresetMenuResult (2);
+    topPanelOf (editor).presetMenu->handlePresetMenuResult (2);
     GuiTest::pumpMessages (20);
 
-    EXPECT_EQ (title, "");
+    // The dialog did open, titled "Save", in the preset folder and offering preset files only.
+    ASSERT_EQ (dialogs.size(), 1u);
+    EXPECT_EQ (dialogs[0].title, "Save");
+    EXPECT_EQ (dialogs[0].initialLocation, folder);
+    EXPECT_EQ (dialogs[0].filePatterns, "*.tbqxp");
     EXPECT_EQ (currentPath(), "Sunny Sky.tbqxp");
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, true).isEmpty());
-    EXPECT_NE (editor.topPanel_->presetMenu->fileChooser, nullptr);
+    EXPECT_NE (topPanelOf (editor).presetMenu->fileChooser, nullptr);
 }
 
 TEST_F (PresetBrowser, SaveDialogAnsweredWritesAndShowsTheNewPreset)
 {
     folder.deleteRecursively();
     const auto target = folder.getChildFile ("Mine/New one.tbqxp");
-    Tovrik::SaveDialogSeam::replace ([&] (juce::FileChooser&, Tovrik::SaveDialogSeam::Done done)
+    Tovrik::SaveDialogSeam::replace ([&] (const Tovrik::SaveDialogSeam::Request&, Tovrik::SaveDialogSeam::Done done)
                                      {
                                          // The folder is made before the dialog opens.
                                          EXPECT_TRUE (folder.isDirectory());
@@ -469,11 +473,11 @@ TEST_F (PresetBrowser, SaveDialogAnsweredWritesAndShowsTheNewPreset)
                                      });
     Editor editor (processor);
     processor.setParameterValue (6, 0.35f);
-    editor.topPanel_->presetMenu->handlePresetMenuResult (2);
+    topPanelOf (editor).presetMenu->handlePresetMenuResult (2);
 
     ASSERT_TRUE (target.existsAsFile());
     EXPECT_EQ (currentPath(), target.getFullPathName());
-    EXPECT_EQ (editor.topPanel_->presetList->presetCombo->getText(), "New one");
+    EXPECT_EQ (topPanelOf (editor).presetList->presetCombo->getText(), "New one");
     EXPECT_FALSE (processor.isPresetModified (DocumentReading::parseFile (target).get()));
     EXPECT_TRUE (processor.presetCompareNeeded);
 }
@@ -487,13 +491,13 @@ TEST_F (PresetBrowser, FailedSaveKeepsThePathAndSaysSo)
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     const auto target = blocker.getChildFile ("Lost.tbqxp");
 
-    Tovrik::SaveDialogSeam::replace ([&] (juce::FileChooser&, Tovrik::SaveDialogSeam::Done done) { done (target); });
+    Tovrik::SaveDialogSeam::replace ([&] (const Tovrik::SaveDialogSeam::Request&, Tovrik::SaveDialogSeam::Done done) { done (target); });
     Editor editor (processor);
-    auto& combo = *editor.topPanel_->presetList->presetCombo;
+    auto& combo = *topPanelOf (editor).presetList->presetCombo;
     const auto shown = combo.getText();
     processor.presetCompareNeeded = false;
 
-    editor.topPanel_->presetMenu->handlePresetMenuResult (2);
+    topPanelOf (editor).presetMenu->handlePresetMenuResult (2);
 
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (currentPath(), "Kept.tbqxp");
@@ -509,11 +513,11 @@ TEST_F (PresetBrowser, ListIsReadFromDiskWhenItOpens)
     writePreset ("Early.tbqxp", 0.2f);
     Editor editor (processor);
     GuiTest::OnDesktop desktop (editor);
-    auto& list = *editor.topPanel_->presetList;
+    auto& list = *topPanelOf (editor).presetList;
     ASSERT_EQ (list.presetFiles.size(), 1);
 
     writePreset ("Late.tbqxp", 0.2f);
-    const auto where = TopStripTest::centreIn (editor, *list.presetCombo) - juce::Point<float> (100.0f, 0.0f);
+    const auto where = GuiTest::centreIn (editor, *list.presetCombo) - juce::Point<float> (100.0f, 0.0f);
     desktop.pressMouseAt (where);
 
     EXPECT_EQ (list.presetFiles.size(), 2);

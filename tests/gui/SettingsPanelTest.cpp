@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "EditorParts.h"
 #include "SettingsPanelDistortion.h"
 #include "SharedConstants.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
@@ -7,72 +7,50 @@
 
 namespace
 {
-// The strip only stores its editor; an empty stand-in is enough here.
+// The strip only stores its editor; an empty stand-in is enough for the strip on its own.
 struct TestEditor
 {
 };
 
 using Strip = Tovrik::Zemplar::Settings::Panel::Distortion<ZemplarBrosnaQXAudioProcessor, TestEditor>;
+using GuiTest::settingsPanelOf;
+using GuiTest::TickedEditor;
 
-class SettingsStrip : public GuiTest::Fixture
+std::vector<bool> toggleStates (const GuiTest::SettingsPanel& strip)
+{
+    std::vector<bool> states;
+
+    for (auto& toggle : strip.oversamplingToggles)
+        states.push_back (toggle->button->getToggleState());
+
+    return states;
+}
+
+// Opaque meter pixels (lit segments) in a render of the strip.
+int litMeterPixels (GuiTest::SettingsPanel& strip)
+{
+    const auto image = GuiTest::render (strip);
+    const auto area = strip.meter->getBounds();
+    int lit = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getGreen() > 120)
+                ++lit;
+
+    return lit;
+}
+
+// The strip on its own, and inside the editor (shown) for what the editor binds and feeds.
+class SettingsStrip : public GuiTest::EditorFixture
 {
 protected:
-    // What the editor does to bind the strip's controls when it is built.
-    void bindLikeEditor()
+    std::unique_ptr<TickedEditor> openEditor()
     {
-        strip.inputKnob->setValue (processor.inputVol->get(), juce::dontSendNotification);
-        strip.inputKnob->onValueChange = [this] { *processor.inputVol = (float) strip.inputKnob->getValue(); };
-        strip.dryWetKnob->setValue (processor.dryWet->get(), juce::dontSendNotification);
-        strip.dryWetKnob->onValueChange = [this] { *processor.dryWet = (float) strip.dryWetKnob->getValue(); };
-
-        for (int i = 0; i < 4; ++i)
-            strip.oversamplingToggles[(size_t) i]->button->onClick = [this, i] { *processor.oversampling = i; };
+        processor.settingsVisible = true;
+        return std::make_unique<TickedEditor> (processor);
     }
 
-    // What the editor's timer does for the strip when the controls need a refresh.
-    void refreshLikeEditor()
-    {
-        strip.inputKnob->setValue (processor.inputVol->get(), juce::dontSendNotification);
-        strip.dryWetKnob->setValue (processor.dryWet->get(), juce::dontSendNotification);
-        const int oversamplingIndex = processor.oversampling->getIndex();
-
-        for (int i = 0; i < 4; ++i)
-            strip.oversamplingToggles[(size_t) i]->button->setToggleState (i == oversamplingIndex, juce::dontSendNotification);
-    }
-
-    // What the editor's timer feeds the meter on every tick.
-    void feedMeterLikeEditor()
-    {
-        const float level = processor.onBypass->get() ? processor.preamp.inputPeakLevel.load() : 0.0f;
-        strip.meter->setLevel (level);
-    }
-
-    std::vector<bool> toggleStates() const
-    {
-        std::vector<bool> states;
-
-        for (auto& toggle : strip.oversamplingToggles)
-            states.push_back (toggle->button->getToggleState());
-
-        return states;
-    }
-
-    // Opaque meter pixels (lit segments) in a render of the strip.
-    int litMeterPixels()
-    {
-        const auto image = GuiTest::render (strip);
-        const auto area = strip.meter->getBounds();
-        int lit = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y).getGreen() > 120)
-                    ++lit;
-
-        return lit;
-    }
-
-    ZemplarBrosnaQXAudioProcessor processor;
     TestEditor editor;
     Strip strip { processor, editor };
 };
@@ -189,7 +167,8 @@ TEST_F (SettingsStrip, KnobsStartFromTheParametersWithTheirPopupsOnTheDesktop)
 {
     *processor.inputVol = 0.3f;
     *processor.dryWet = 0.6f;
-    Strip fresh (processor, editor);
+    const auto editorWindow = openEditor();
+    auto& fresh = settingsPanelOf (*editorWindow);
     EXPECT_NEAR (fresh.inputKnob->getValue(), 0.3, 1e-9);
     EXPECT_NEAR (fresh.dryWetKnob->getValue(), 0.6, 1e-9);
 
@@ -201,26 +180,44 @@ TEST_F (SettingsStrip, KnobsStartFromTheParametersWithTheirPopupsOnTheDesktop)
 
     EXPECT_EQ (fresh.inputKnob->getDoubleClickReturnValue(), 0.5);
     EXPECT_EQ (fresh.dryWetKnob->getDoubleClickReturnValue(), 1.0);
+
+    // Under the mouse each knob shows its value popup as a window of its own on the desktop,
+    // outside the editor, so the strip's scale and bounds neither shrink nor clip it.
+    GuiTest::OnDesktop desktop (*editorWindow);
+
+    for (auto* knob : { fresh.inputKnob.get(), fresh.dryWetKnob.get() })
+    {
+        desktop.moveMouseTo (GuiTest::centreIn (*editorWindow, *knob));
+        auto* popup = knob->getCurrentPopupDisplay();
+        ASSERT_NE (popup, nullptr);
+        EXPECT_TRUE (popup->isOnDesktop());
+        EXPECT_EQ (popup->getParentComponent(), nullptr);
+        EXPECT_TRUE (popup->isVisible());
+        EXPECT_GT (GuiTest::countPixels (GuiTest::render (*popup), GuiTest::isOpaque), 0);
+    }
+
+    desktop.moveMouseAway();
 }
 
 TEST_F (SettingsStrip, AltClickReturnsKnobsToTheirDoubleClickValues)
 {
-    bindLikeEditor();
-    strip.setBounds (0, 0, 650, 31);
     *processor.inputVol = 0.9f;
     *processor.dryWet = 0.2f;
-    refreshLikeEditor();
+    const auto editorWindow = openEditor();
+    auto& shown = settingsPanelOf (*editorWindow);
 
-    GuiTest::OnDesktop desktop (strip);
-    auto* peer = strip.getPeer();
+    GuiTest::OnDesktop desktop (*editorWindow);
+    auto* peer = editorWindow->getPeer();
     ASSERT_NE (peer, nullptr);
 
-    const auto altClick = [&] (juce::Point<float> position)
+    const auto altClick = [&] (juce::Component& knob)
     {
+        const auto position = GuiTest::centreIn (*editorWindow, knob);
+
         for (auto buttons : { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier,
                               (int) juce::ModifierKeys::altModifier })
         {
-            juce::Desktop::setMousePosition (strip.localPointToGlobal (position).roundToInt());
+            juce::Desktop::setMousePosition (editorWindow->localPointToGlobal (position).roundToInt());
             juce::ModifierKeys::currentModifiers = juce::ModifierKeys (buttons);
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys (buttons),
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -230,38 +227,36 @@ TEST_F (SettingsStrip, AltClickReturnsKnobsToTheirDoubleClickValues)
         juce::ModifierKeys::currentModifiers = {};
     };
 
-    altClick (strip.inputKnob->getBounds().getCentre().toFloat());
+    altClick (*shown.inputKnob);
     EXPECT_FLOAT_EQ (processor.inputVol->get(), 0.5f);
-    EXPECT_EQ (strip.inputKnob->getTextFromValue (strip.inputKnob->getValue()), "+0.00 dB");
+    EXPECT_EQ (shown.inputKnob->getTextFromValue (shown.inputKnob->getValue()), "+0.00 dB");
 
-    altClick (strip.dryWetKnob->getBounds().getCentre().toFloat());
+    altClick (*shown.dryWetKnob);
     EXPECT_FLOAT_EQ (processor.dryWet->get(), 1.0f);
     desktop.moveMouseAway();
 }
 
 TEST_F (SettingsStrip, ClickOnFourXWhileTwoXIsOn)
 {
-    bindLikeEditor();
-    strip.setBounds (0, 0, 650, 31);
+    const auto editorWindow = openEditor();
+    auto& shown = settingsPanelOf (*editorWindow);
     processor.oversampling->setValueNotifyingHost (processor.oversampling->convertTo0to1 (1.0f));
-    refreshLikeEditor();
-    ASSERT_EQ (toggleStates(), (std::vector<bool> { false, true, false, false }));
-    processor.controlsNeedRefresh = false;
+    editorWindow->timerCallback();
+    ASSERT_EQ (toggleStates (shown), (std::vector<bool> { false, true, false, false }));
+    ASSERT_FALSE (processor.controlsNeedRefresh.load());
 
     std::vector<int> handlers;
 
     for (int i = 0; i < 4; ++i)
     {
-        auto& button = *strip.oversamplingToggles[(size_t) i]->button;
+        auto& button = *shown.oversamplingToggles[(size_t) i]->button;
         button.onClick = [&handlers, i, bound = button.onClick] { handlers.push_back (i); bound(); };
     }
 
     HostValues host (*processor.oversampling);
-    GuiTest::OnDesktop desktop (strip);
-    const juce::Point<float> fourX (385.0f, 16.0f);
-    desktop.moveMouseTo (fourX);
-    desktop.pressMouseAt (fourX);
-    desktop.releaseMouseAt (fourX);
+    GuiTest::OnDesktop desktop (*editorWindow);
+    const auto fourX = GuiTest::centreIn (*editorWindow, *shown.oversamplingToggles[2]->button);
+    GuiTest::click (desktop, fourX);
 
     // Each button sits in its own toggle, so the framework's radio group finds no sibling to turn
     // off: only the clicked toggle's handler runs, and only choice 2 reaches the parameter.
@@ -271,38 +266,37 @@ TEST_F (SettingsStrip, ClickOnFourXWhileTwoXIsOn)
     EXPECT_EQ (processor.oversampling->getIndex(), 2);
     EXPECT_TRUE (processor.controlsNeedRefresh.load());
 
-    // The editor's next refresh leaves "4x" alone on.
-    refreshLikeEditor();
-    EXPECT_EQ (toggleStates(), (std::vector<bool> { false, false, true, false }));
+    // The editor's next tick leaves "4x" alone on.
+    editorWindow->timerCallback();
+    EXPECT_EQ (toggleStates (shown), (std::vector<bool> { false, false, true, false }));
 
     // A click on the toggle that is already on assigns its own choice again: nothing is sent.
     desktop.pressMouseAt (fourX);
     desktop.releaseMouseAt (fourX);
     EXPECT_EQ (handlers, (std::vector<int> { 2, 2 }));
     EXPECT_EQ (host.values.size(), 1u);
-    EXPECT_EQ (toggleStates(), (std::vector<bool> { false, false, true, false }));
+    EXPECT_EQ (toggleStates (shown), (std::vector<bool> { false, false, true, false }));
     desktop.moveMouseAway();
 }
 
 TEST_F (SettingsStrip, HostChangeOfOversamplingShowsAtTheNextRefresh)
 {
-    bindLikeEditor();
-    refreshLikeEditor();
-    ASSERT_EQ (toggleStates(), (std::vector<bool> { true, false, false, false }));
-    processor.controlsNeedRefresh = false;
+    const auto editorWindow = openEditor();
+    auto& shown = settingsPanelOf (*editorWindow);
+    ASSERT_EQ (toggleStates (shown), (std::vector<bool> { true, false, false, false }));
+    ASSERT_FALSE (processor.controlsNeedRefresh.load());
 
     processor.oversampling->setValueNotifyingHost (1.0f); // index 3
     processor.inputVol->setValueNotifyingHost (0.8f);
     EXPECT_TRUE (processor.controlsNeedRefresh.load());
-    EXPECT_EQ (toggleStates(), (std::vector<bool> { true, false, false, false }));
+    EXPECT_EQ (toggleStates (shown), (std::vector<bool> { true, false, false, false }));
 
-    refreshLikeEditor();
-    EXPECT_EQ (toggleStates(), (std::vector<bool> { false, false, false, true }));
-    EXPECT_NEAR (strip.inputKnob->getValue(), 0.8, 0.001);
+    editorWindow->timerCallback();
+    EXPECT_EQ (toggleStates (shown), (std::vector<bool> { false, false, false, true }));
+    EXPECT_NEAR (shown.inputKnob->getValue(), 0.8, 0.001);
 
     // Drawn: the "8x" bar orange, the others dark.
-    strip.setBounds (0, 0, 650, 31);
-    const auto image = GuiTest::renderOn (strip, juce::Colours::black);
+    const auto image = GuiTest::renderOn (shown, juce::Colours::black);
 
     for (int i = 0; i < 4; ++i)
     {
@@ -314,22 +308,21 @@ TEST_F (SettingsStrip, HostChangeOfOversamplingShowsAtTheNextRefresh)
 
 TEST_F (SettingsStrip, MeterIsDarkWhileTheEffectIsOff)
 {
-    strip.setBounds (0, 0, 650, 31);
+    const auto editorWindow = openEditor();
+    auto& shown = settingsPanelOf (*editorWindow);
     processor.preamp.inputPeakLevel = 0.8f;
 
     *processor.onBypass = true;
-    feedMeterLikeEditor();
-    const int litWhileOn = litMeterPixels();
-    EXPECT_GT (litWhileOn, 0);
+    editorWindow->timerCallback();
+    EXPECT_GT (litMeterPixels (shown), 0);
 
     *processor.onBypass = false;
-    feedMeterLikeEditor();
-    EXPECT_EQ (litMeterPixels(), 0);
+    editorWindow->timerCallback();
+    EXPECT_EQ (litMeterPixels (shown), 0);
 
     // Level 0 leaves only the faint outline.
-    strip.meter->setLevel (0.0f);
-    const auto image = GuiTest::render (strip);
-    const auto area = strip.meter->getBounds();
+    const auto image = GuiTest::render (shown);
+    const auto area = shown.meter->getBounds();
     const auto backdrop = image.getPixelAt (area.getX() + 1, area.getY() + 1);
 
     for (int y = area.getY(); y < area.getBottom(); ++y)

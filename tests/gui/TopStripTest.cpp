@@ -1,31 +1,27 @@
-#include "TopStripTestEditor.h"
-
+#include "EditorParts.h"
 #include "SharedConstants.h"
 
 #include <vector>
 
 namespace
 {
-using TopStripTest::Editor;
+using GuiTest::TickedEditor;
+using GuiTest::topPanelOf;
 
-class TopStrip : public GuiTest::Fixture
+class TopStrip : public GuiTest::EditorFixture
 {
 protected:
     void SetUp() override
     {
-        getPresetFolder (false).deleteRecursively();
+        EditorFixture::SetUp();
         getPresetFolder (false).createDirectory();
     }
-
-    void TearDown() override { getPresetFolder (false).deleteRecursively(); }
 
     void setRow (int row, float value, int program = 0)
     {
         for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
             processor.programs[program].values[row][i] = value;
     }
-
-    ZemplarBrosnaQXAudioProcessor processor;
 };
 
 // Records every value the processor's parameters announce, in order.
@@ -63,8 +59,8 @@ struct Announcements : juce::AudioProcessorParameter::Listener
 
 TEST_F (TopStrip, ChildrenLieAtTheirDesignRectanglesFromBackToFront)
 {
-    Editor editor (processor);
-    auto& top = *editor.topPanel_;
+    TickedEditor editor (processor);
+    auto& top = topPanelOf (editor);
 
     EXPECT_EQ (top.getName(), "TOP");
     EXPECT_EQ (top.getBounds(), juce::Rectangle<int> (0, 0, 650, 30));
@@ -102,10 +98,10 @@ TEST_F (TopStrip, ChildrenLieAtTheirDesignRectanglesFromBackToFront)
 
 TEST_F (TopStrip, FillsBlackAndScalesWithTheEditor)
 {
-    Editor editor (processor);
+    TickedEditor editor (processor);
     editor.setSize (1300, 1060);
 
-    auto& top = *editor.topPanel_;
+    auto& top = topPanelOf (editor);
     EXPECT_EQ (top.getBounds(), juce::Rectangle<int> (0, 0, 650, 30));
     EXPECT_EQ (top.getBoundsInParent(), juce::Rectangle<int> (0, 0, 1300, 60));
     EXPECT_EQ (editor.getLocalArea (top.logoButton.get(), top.logoButton->getLocalBounds()),
@@ -119,16 +115,18 @@ TEST_F (TopStrip, FillsBlackAndScalesWithTheEditor)
 
 TEST_F (TopStrip, HiddenGearIsStillLaidOut)
 {
-    Editor editor (processor, false);
-    EXPECT_FALSE (editor.topPanel_->gearButton->isVisible());
-    EXPECT_EQ (editor.topPanel_->gearButton->getBounds(), juce::Rectangle<int> (620, 0, 30, 30));
+    TickedEditor editor (processor);
+    GuiTest::TopPanel top (processor, editor, { false, false, 650, 530 });
+    top.setBounds (0, 0, 650, 30);
+    EXPECT_FALSE (top.gearButton->isVisible());
+    EXPECT_EQ (top.gearButton->getBounds(), juce::Rectangle<int> (620, 0, 30, 30));
 }
 
 TEST_F (TopStrip, ButtonsStartFromTheActiveRow)
 {
     processor.programs[0].activeChannel = 1;
-    Editor editor (processor);
-    auto& page = *editor.topPanel_->page;
+    TickedEditor editor (processor);
+    auto& page = *topPanelOf (editor).page;
 
     EXPECT_FALSE (page.buttons[0]->getToggleState());
     EXPECT_TRUE (page.buttons[1]->getToggleState());
@@ -142,15 +140,15 @@ TEST_F (TopStrip, ClickOnBWhileAIsOnAppliesAThenB)
     setRow (1, 0.75f);
     processor.setCurrentProgram (0);
 
-    Editor editor (processor);
+    TickedEditor editor (processor);
     GuiTest::OnDesktop desktop (editor);
-    auto& page = *editor.topPanel_->page;
+    auto& page = *topPanelOf (editor).page;
     ASSERT_TRUE (page.buttons[0]->getToggleState());
 
     processor.controlsNeedRefresh = false;
     processor.presetCompareNeeded = false;
     Announcements announcements (processor);
-    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *page.buttons[1]));
+    GuiTest::click (desktop, GuiTest::centreIn (editor, *page.buttons[1]));
 
     // Two full pushes: row A again (A's handler runs as A is turned off), then row B.
     EXPECT_EQ (announcements.values.size(), 2u * (size_t) ZemplarBrosnaQXAudioProcessor::numParams);
@@ -168,10 +166,10 @@ TEST_F (TopStrip, ClickOnBWhileAIsOnAppliesAThenB)
 
     // The button that is already on applies its row again, once.
     announcements.values.clear();
-    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *page.buttons[1]));
+    GuiTest::click (desktop, GuiTest::centreIn (editor, *page.buttons[1]));
     EXPECT_EQ (announcements.valuesOf (3), (std::vector<float> { 0.75f }));
 
-    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *page.buttons[0]));
+    GuiTest::click (desktop, GuiTest::centreIn (editor, *page.buttons[0]));
     EXPECT_EQ (processor.programs[0].activeChannel.load(), 0);
     EXPECT_FALSE (page.copyButton->getToggleState());
 }
@@ -183,12 +181,12 @@ TEST_F (TopStrip, RowSwitchShowsTheRowsPresetDirectly)
 
     processor.programs[0].presetPath[0] = "First.tbqxp";
     processor.programs[0].presetPath[1] = "Second.tbqxp";
-    Editor editor (processor);
-    auto& combo = *editor.topPanel_->presetList->presetCombo;
+    TickedEditor editor (processor);
+    auto& combo = *topPanelOf (editor).presetList->presetCombo;
     EXPECT_EQ (combo.getText(), "First");
 
     processor.programChanged = false;
-    editor.topPanel_->page->buttons[1]->triggerClick();
+    topPanelOf (editor).page->buttons[1]->triggerClick();
     GuiTest::pumpUntil ([&] { return combo.getText() == "Second"; });
 
     EXPECT_EQ (combo.getText(), "Second");
@@ -211,8 +209,8 @@ TEST_F (TopStrip, CopyArrowCopiesInTheDirectionTheButtonsShow)
         processor.programs[0].presetPath[1] = "b.tbqxp";
         processor.programs[0].activeChannel = 0;
 
-        Editor editor (processor);
-        auto& page = *editor.topPanel_->page;
+        TickedEditor editor (processor);
+        auto& page = *topPanelOf (editor).page;
 
         if (c.onButton >= 0)
             page.buttons[c.onButton]->setToggleState (true, juce::dontSendNotification);
@@ -242,31 +240,31 @@ TEST_F (TopStrip, CopyArrowCopiesInTheDirectionTheButtonsShow)
 TEST_F (TopStrip, GearTogglesTheFlagAndTheSettingsStrip)
 {
     processor.settingsVisible = false;
-    Editor editor (processor);
+    TickedEditor editor (processor);
     GuiTest::OnDesktop desktop (editor);
-    auto& gear = *editor.topPanel_->gearButton;
-    ASSERT_FALSE (editor.settingsPanel_->isVisible());
+    auto& gear = *topPanelOf (editor).gearButton;
+    ASSERT_FALSE (GuiTest::settingsPanelOf (editor).isVisible());
 
     for (bool expected : { true, false, true })
     {
-        TopStripTest::click (desktop, TopStripTest::centreIn (editor, gear));
+        GuiTest::click (desktop, GuiTest::centreIn (editor, gear));
         EXPECT_EQ (processor.settingsVisible.load(), expected);
-        EXPECT_EQ (editor.settingsPanel_->isVisible(), expected);
+        EXPECT_EQ (GuiTest::settingsPanelOf (editor).isVisible(), expected);
         EXPECT_FALSE (gear.getToggleState());
     }
 }
 
 TEST_F (TopStrip, LogoOpensTheAboutBoxWithTheOptionsCreditFlag)
 {
-    Editor editor (processor);
+    TickedEditor editor (processor);
     GuiTest::OnDesktop desktop (editor);
-    TopStripTest::click (desktop, TopStripTest::centreIn (editor, *editor.topPanel_->logoButton));
-    EXPECT_FALSE (editor.topPanel_->logoButton->getToggleState());
+    GuiTest::click (desktop, GuiTest::centreIn (editor, *topPanelOf (editor).logoButton));
+    EXPECT_FALSE (topPanelOf (editor).logoButton->getToggleState());
 
     juce::Component::SafePointer<Tovrik::Zemplar::About::DialogWindow> window (
         GuiTest::currentModal<Tovrik::Zemplar::About::DialogWindow>());
     ASSERT_NE (window, nullptr);
-    auto* content = dynamic_cast<Tovrik::Zemplar::About::Content<Editor>*> (window->getContentComponent());
+    auto* content = dynamic_cast<Tovrik::Zemplar::About::Content<GuiTest::Editor>*> (window->getContentComponent());
     ASSERT_NE (content, nullptr);
 
     // Without the library credit the format credits hold three lines of 12 px, not four.
@@ -295,13 +293,13 @@ TEST_F (TopStrip, HostProgramChangeMovesNameAndArrowButNotTheButtons)
     setRow (0, 0.1f, 1);
     setRow (1, 0.9f, 1);
 
-    Editor editor (processor);
-    auto& top = *editor.topPanel_;
+    TickedEditor editor (processor);
+    auto& top = topPanelOf (editor);
     EXPECT_EQ (top.presetList->presetCombo->getText(), "Alpha");
 
     processor.setCurrentProgram (1);
     ASSERT_TRUE (processor.programChanged);
-    editor.presetTimerSteps();
+    editor.timerCallback();
 
     // Program 1's values differ from the file, so the name may carry the modified mark.
     EXPECT_EQ (top.presetList->presetCombo->getText().trimCharactersAtEnd ("*"), "Beta");
@@ -318,8 +316,8 @@ TEST_F (TopStrip, HostProgramChangeMovesNameAndArrowButNotTheButtons)
 
 TEST_F (TopStrip, ButtonTextShowsToggleAndHover)
 {
-    Editor editor (processor);
-    auto& page = *editor.topPanel_->page;
+    TickedEditor editor (processor);
+    auto& page = *topPanelOf (editor).page;
     page.buttons[0]->setToggleState (true, juce::dontSendNotification);
 
     const auto brightest = [] (const juce::Image& image)
@@ -339,7 +337,7 @@ TEST_F (TopStrip, ButtonTextShowsToggleAndHover)
     EXPECT_NEAR (brightest (off), Palette::grey.darker (0.5f).getBrightness(), 0.03f);
 
     GuiTest::OnDesktop desktop (editor);
-    desktop.moveMouseTo (TopStripTest::centreIn (editor, *page.buttons[0]));
+    desktop.moveMouseTo (GuiTest::centreIn (editor, *page.buttons[0]));
     ASSERT_TRUE (page.buttons[0]->isMouseOver());
     const auto hovered = GuiTest::renderOn (*page.buttons[0], juce::Colours::black);
     EXPECT_NEAR (brightest (hovered), Palette::grey.getBrightness(), 0.03f);
@@ -347,8 +345,8 @@ TEST_F (TopStrip, ButtonTextShowsToggleAndHover)
 
 TEST_F (TopStrip, CopyArrowPointsRightWhenOffAndLeftWhenOn)
 {
-    Editor editor (processor);
-    auto& arrow = *editor.topPanel_->page->copyButton;
+    TickedEditor editor (processor);
+    auto& arrow = *topPanelOf (editor).page->copyButton;
 
     const auto centreOfInk = [&]
     {
@@ -359,7 +357,7 @@ TEST_F (TopStrip, CopyArrowPointsRightWhenOffAndLeftWhenOn)
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const auto a = image.getPixelAt (x, y).getFloatAlpha();
-                sum += a * x;
+                sum += a * (x + 0.5);
                 weight += a;
             }
 
@@ -371,8 +369,12 @@ TEST_F (TopStrip, CopyArrowPointsRightWhenOffAndLeftWhenOn)
     arrow.setToggleState (true, juce::dontSendNotification);
     const auto left = centreOfInk();
 
+    // A triangle's ink lies nearer its base than its tip: a right-pointing one weighs left of
+    // the button's middle, a left-pointing one right of it.
+    const double middle = arrow.getWidth() / 2.0;
     ASSERT_GT (right, 0.0);
     ASSERT_GT (left, 0.0);
-    EXPECT_NE (right, left);
+    EXPECT_LT (right, middle - 0.5);
+    EXPECT_GT (left, middle + 0.5);
 }
 } // namespace

@@ -1,10 +1,10 @@
-#include "GuiTestSupport.h"
+#include "EditorParts.h"
 #include "SharedConstants.h"
 #include "TovrikLookAndFeel.h"
 
 namespace
 {
-class LookAndFeelTest : public GuiTest::Fixture
+class LookAndFeelTest : public GuiTest::EditorFixture
 {
 protected:
     Tovrik::LookAndFeel lf;
@@ -34,19 +34,35 @@ void expectFont (const juce::Font& font, const juce::Typeface::Ptr& face, float 
 TEST_F (LookAndFeelTest, DarkColourTable)
 {
     const auto grey = juce::Colour (0xffa5a4a4);
+    const auto black = juce::Colours::black;
+    const auto none = juce::Colour (0x00000000);
     const std::pair<int, juce::Colour> table[] {
-        { juce::ComboBox::backgroundColourId, juce::Colours::black.brighter (0.2f) },
+        { juce::ComboBox::backgroundColourId, black.brighter (0.2f) },
         { juce::ComboBox::textColourId, grey.brighter (1.0f) },
-        { juce::PopupMenu::backgroundColourId, juce::Colours::black.brighter (0.1f) },
-        { juce::PopupMenu::highlightedBackgroundColourId, grey.withAlpha (0.1f) },
+        { juce::PopupMenu::backgroundColourId, black.brighter (0.1f) },
+        { juce::PopupMenu::textColourId, grey },
         { juce::PopupMenu::highlightedTextColourId, juce::Colours::white },
-        { juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000) },
+        { juce::PopupMenu::highlightedBackgroundColourId, grey.withAlpha (0.1f) },
+        { juce::TextButton::textColourOffId, grey },
+        { juce::DrawableButton::backgroundOnColourId, none },
         { juce::Label::textColourId, grey },
+        { juce::Label::backgroundWhenEditingColourId, grey.withAlpha (0.1f) },
+        { juce::TextEditor::highlightedTextColourId, juce::Colours::white },
+        { juce::TextEditor::focusedOutlineColourId, none },
+        { juce::TextEditor::highlightColourId, grey.withAlpha (0.5f) },
+        { juce::Slider::textBoxBackgroundColourId, none },
+        { juce::Slider::textBoxHighlightColourId, grey.withAlpha (0.5f) },
+        { juce::Slider::textBoxOutlineColourId, none },
+        { juce::Slider::textBoxTextColourId, grey },
+        { juce::Slider::thumbColourId, grey },
         { juce::Slider::backgroundColourId, grey.withAlpha (0.15f) },
-        { juce::BubbleComponent::backgroundColourId, juce::Colours::black },
+        { juce::Slider::trackColourId, grey.withAlpha (0.5f) },
+        { juce::BubbleComponent::backgroundColourId, black },
+        { juce::BubbleComponent::outlineColourId, black },
         { juce::TooltipWindow::textColourId, grey.brighter (0.5f) },
-        { juce::ListBox::backgroundColourId, juce::Colours::black.brighter (0.15f).withAlpha (0.666f) },
-        { juce::ListBox::outlineColourId, juce::Colours::black },
+        { juce::CaretComponent::caretColourId, juce::Colours::white },
+        { juce::ListBox::backgroundColourId, black.brighter (0.15f).withAlpha (0.666f) },
+        { juce::ListBox::outlineColourId, black },
     };
 
     for (const auto& [id, colour] : table)
@@ -155,16 +171,20 @@ TEST_F (LookAndFeelTest, ResizerGripColours)
 
 TEST_F (LookAndFeelTest, EditorsCornerResizerIsBlackAtRest)
 {
-    juce::Component owner;
-    owner.setSize (100, 100);
-    juce::ResizableCornerComponent corner (&owner, nullptr);
-    corner.setBounds (0, 0, 20, 20);
-    lf.greyResizerGrip = false;
-    corner.setLookAndFeel (&lf);
+    GuiTest::TickedEditor editor (processor);
+    auto* corner = GuiTest::findChild<juce::ResizableCornerComponent> (editor);
+    ASSERT_NE (corner, nullptr);
+    ASSERT_TRUE (corner->isVisible());
 
-    const auto shown = strongest (GuiTest::render (corner));
+    auto shown = strongest (GuiTest::render (*corner));
     EXPECT_TRUE (GuiTest::near (shown, juce::Colours::black.withAlpha (0.3f), 2)) << shown.toDisplayString (true);
-    corner.setLookAndFeel (nullptr);
+
+    // Under the mouse the grip turns opaque black.
+    GuiTest::OnDesktop desktop (editor);
+    desktop.moveMouseTo (GuiTest::centreIn (editor, *corner));
+    shown = strongest (GuiTest::render (*corner));
+    EXPECT_TRUE (GuiTest::near (shown, juce::Colours::black, 2)) << shown.toDisplayString (true);
+    desktop.moveMouseAway();
 }
 
 TEST_F (LookAndFeelTest, PopupItems)
