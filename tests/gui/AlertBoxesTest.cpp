@@ -148,3 +148,27 @@ TEST_F (AlertBoxes, PresetQuestionsCarryThePresetNameAndTheirTexts)
     EXPECT_TRUE (description.contains ("example.com"));
     EXPECT_EQ (answer (dismiss()), std::optional<int> (0));
 }
+
+TEST_F (AlertBoxes, EachKindShowsItsIcon)
+{
+    using Icon = juce::MessageBoxIconType;
+    const std::tuple<const char*, std::function<void()>, Icon> kinds[] {
+        { "message, info", [] { Tovrik::showMessageBox ("T", "M", nullptr, {}, Icon::InfoIcon); }, Icon::InfoIcon },
+        { "message, warning", [] { Tovrik::showMessageBox ("T", "M", nullptr, {}, Icon::WarningIcon); }, Icon::WarningIcon },
+        { "yes/no", [] { Tovrik::showYesNoBox ("T", "Q", nullptr, {}); }, Icon::QuestionIcon },
+        { "newer version", [] { Tovrik::showNewerVersionAlert ("P", nullptr, {}); }, Icon::WarningIcon },
+        { "overwrite", [] { Tovrik::showOverwriteQuestion ("P", nullptr, {}); }, Icon::QuestionIcon },
+        { "manual missing", [] { Tovrik::showManualNotFoundAlert (nullptr); }, Icon::WarningIcon },
+    };
+
+    for (const auto& [name, show, icon] : kinds)
+    {
+        SCOPED_TRACE (name);
+        show();
+        auto* alert = GuiTest::currentModal<juce::AlertWindow>();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getAlertType(), icon);
+        dismiss() (*alert);
+        ASSERT_TRUE (GuiTest::pumpUntil ([] { return GuiTest::currentModal<juce::AlertWindow>() == nullptr; }));
+    }
+}

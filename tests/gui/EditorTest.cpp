@@ -1,7 +1,7 @@
 #include "AlertBoxes.h"
 #include "Artwork.h"
+#include "EditorParts.h"
 #include "EffectContainer.h"
-#include "GuiTestSupport.h"
 #include "ProductInfo.h"
 #include "ZemplarBrosnaQXAudioProcessorEditor.h"
 
@@ -413,9 +413,62 @@ TEST_F (EditorWindow, ResizeAndDestructionDismissAnOpenModalWithZero)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent (0), nullptr);
 }
 
+TEST_F (EditorWindow, ItsLookAndFeelIsTheDefaultForWindowsOutsideIt)
+{
+    Editor editor (processor);
+    editor.stopTimer();
+    auto& own = editor.getLookAndFeel();
+    auto* tovrik = dynamic_cast<Tovrik::LookAndFeel*> (&own);
+    ASSERT_NE (tovrik, nullptr);
+    EXPECT_FALSE (tovrik->greyResizerGrip);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &own);
+
+    // An alert without a parent and the About box take it.
+    Tovrik::showManualNotFoundAlert (nullptr);
+    auto* alert = GuiTest::currentModal<juce::AlertWindow>();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (&alert->getLookAndFeel(), &own);
+    alert->exitModalState (0);
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent (0) == nullptr; }));
+
+    GuiTest::topPanelOf (editor).logoButton->triggerClick();
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent (0) != nullptr; }));
+    auto* about = juce::Component::getCurrentlyModalComponent (0);
+    EXPECT_EQ (&about->getLookAndFeel(), &own);
+    about->exitModalState (0);
+    GuiTest::pumpMessages (20);
+}
+
+TEST_F (EditorWindow, AmpKnobsShowTheirValuePopupsInsideTheImageLayer)
+{
+    Editor editor (processor);
+    editor.stopTimer();
+    auto& layer = *GuiTest::findChild<EffectContainer> (editor);
+    GuiTest::OnDesktop desktop (editor);
+
+    for (const auto* name : { "cleanLevelKnob_", "driveGainKnob_", "driveLowKnob_", "driveHighKnob_", "driveLevelKnob_" })
+    {
+        SCOPED_TRACE (name);
+        auto& knob = control<juce::Slider> (editor, name);
+        ASSERT_EQ (knob.getCurrentPopupDisplay(), nullptr);
+
+        // Shown under the mouse, as a child of the image layer, drawn in the bubble's colours.
+        desktop.moveMouseTo (GuiTest::centreIn (editor, knob));
+        auto* popup = knob.getCurrentPopupDisplay();
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->getParentComponent(), &layer);
+        EXPECT_TRUE (popup->isVisible());
+        EXPECT_GT (GuiTest::countPixels (GuiTest::render (*popup), GuiTest::isOpaque), 0);
+
+        // Away from the knob it goes.
+        desktop.moveMouseAway();
+        EXPECT_EQ (knob.getCurrentPopupDisplay(), nullptr);
+    }
+}
+
 namespace
 {
-class FactoryCopy : public GuiTest::Fixture
+class FactoryCopy : public GuiTest::EditorFixture
 {
 protected:
     juce::File makeFile (const juce::File& folder, const juce::String& relativePath, const juce::String& text)
@@ -430,9 +483,51 @@ protected:
     juce::File factory = root.getFile().getChildFile ("Default Presets/ZemplarBrosnaQX");
     juce::File user = root.getFile().getChildFile ("Presets/ZemplarBrosnaQX");
 
-    void TearDown() override { root.getFile().deleteRecursively(); }
+    void TearDown() override
+    {
+        root.getFile().deleteRecursively();
+        EditorFixture::TearDown();
+    }
 };
 } // namespace
+
+TEST_F (FactoryCopy, FactoryFolderLiesUnderTheCommonApplicationData)
+{
+    // Compared by path only: nothing is read from or written to the real folder.
+    EXPECT_EQ (Editor::factoryPresetFolder().getFullPathName(), "/opt/Tovrik/Default Presets/ZemplarBrosnaQX");
+}
+
+TEST_F (FactoryCopy, EditorCopiesIntoTheUsersPresetFolderAndRemembersIt)
+{
+    makeFile (factory, "Ver.1.0.0/Sunny Sky.tbqxp", "factory");
+    makeFile (factory, "Ver.1.0.0/Crunch/Grit.tbqxp", "nested");
+    const auto userFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                .getChildFile ("Tovrik/Presets/ZemplarBrosnaQX");
+
+    {
+        Editor editor (processor);
+        editor.stopTimer();
+        ASSERT_FALSE (editor.v100Copied_);
+        editor.copyFactoryPresets (factory);
+        EXPECT_TRUE (editor.v100Copied_);
+    }
+
+    EXPECT_EQ (userFolder.getChildFile ("Sunny Sky.tbqxp").loadFileAsString(), "factory");
+    EXPECT_EQ (userFolder.getChildFile ("Crunch/Grit.tbqxp").loadFileAsString(), "nested");
+
+    // The mark reaches the settings file, so the next editor copies nothing.
+    const auto settings = juce::XmlDocument::parse (GuiTest::editorSettingsFile());
+    ASSERT_NE (settings, nullptr);
+    ASSERT_NE (settings->getChildByName ("PresetProperties"), nullptr);
+    EXPECT_EQ (settings->getChildByName ("PresetProperties")->getStringAttribute ("v100Copied"), "true");
+
+    ASSERT_TRUE (userFolder.deleteRecursively());
+    Editor next (processor);
+    next.stopTimer();
+    EXPECT_TRUE (next.v100Copied_);
+    next.copyFactoryPresets (factory);
+    EXPECT_FALSE (userFolder.exists());
+}
 
 TEST_F (FactoryCopy, VersionFolderIsCopiedOnceAndMarked)
 {

@@ -407,6 +407,57 @@ TEST_F (PresetBrowser, FourSizesAndSetCurrentAsDefault)
     EXPECT_EQ (settings->getChildByName ("PluginProperties")->getIntAttribute ("defaultHeight"), 750);
 }
 
+TEST_F (PresetBrowser, MenuItemsInOrderWithTheirSeparators)
+{
+    Editor editor (processor);
+    auto& presetMenu = *topPanelOf (editor).presetMenu;
+
+    // Items as "id text", separators as "--", the sub-menu between "[title]" and "[/]".
+    std::function<juce::StringArray (const juce::PopupMenu&)> layout = [&] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray lines;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSeparator)
+            {
+                lines.add ("--");
+            }
+            else if (item.subMenu != nullptr)
+            {
+                lines.add ("[" + item.text + "]");
+                lines.addArray (layout (*item.subMenu));
+                lines.add ("[/]");
+            }
+            else
+            {
+                lines.add (juce::String (item.itemID) + " " + item.text);
+                EXPECT_TRUE (item.isEnabled) << item.text;
+                EXPECT_FALSE (item.isTicked) << item.text;
+            }
+        }
+
+        return lines;
+    };
+
+    const juce::StringArray expected { "1 Save Preset", "2 Save Preset As...", "--", "3 Go to Preset Folder...", "--",
+                                       "9 User Manual", "--", "10 Visit Tovrik", "--", "[User Interface Size]",
+                                       "4 Resize to Small", "5 Resize to Medium", "6 Resize to Large",
+                                       "7 Resize to X-Large", "--", "8 Set current as default", "[/]", "--" };
+    EXPECT_EQ (layout (presetMenu.createPresetMenu()).joinIntoString ("|"), expected.joinIntoString ("|"));
+
+    // The hamburger opens it, drawn by the menu's own look-and-feel.
+    GuiTest::OnDesktop desktop (editor);
+    GuiTest::click (desktop, GuiTest::centreIn (editor, *presetMenu.hamburgerButton));
+    ASSERT_TRUE (GuiTest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent (0) != nullptr; }));
+    auto* window = juce::Component::getCurrentlyModalComponent (0);
+    EXPECT_EQ (&window->getLookAndFeel(), &presetMenu.menuLookAndFeel);
+    window->exitModalState (0);
+    GuiTest::pumpMessages (20);
+}
+
 TEST_F (PresetBrowser, FolderAndWebGoThroughTheLaunchSeam)
 {
     Editor editor (processor);
