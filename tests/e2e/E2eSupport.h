@@ -48,9 +48,9 @@ struct CommandResult
     bool timedOut = false;
 };
 
-// Time a command may take before it counts as hung: far beyond the slowest one under the
-// sanitizers, and well within the test's own time limit.
-constexpr std::chrono::seconds commandTimeLimit { 120 };
+// Time a command may take before it counts as hung: the slowest takes a few seconds under
+// the sanitizers; a test's own limit (tests/CMakeLists.txt) leaves room for several.
+constexpr std::chrono::seconds commandTimeLimit { 60 };
 
 // Runs a shell command with the arguments quoted after it. A command still running at the
 // limit is killed together with everything it started, and the test fails naming it.
