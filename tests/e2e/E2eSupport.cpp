@@ -243,7 +243,10 @@ CommandResult runHost (const std::vector<std::string>& args, std::chrono::second
 
 CommandResult runHostOnDisplay (const std::vector<std::string>& args, std::chrono::seconds limit)
 {
-    return runCommand ("xvfb-run -a -s '-screen 0 1600x1200x24' " + quoted (hostPath()), args, limit);
+    // xvfb-run keeps its authority file under TMPDIR, and leaves it behind when killed.
+    return runCommand ("TMPDIR=" + quoted (scratchFolder().getFullPathName().toStdString())
+                           + " xvfb-run -a -s '-screen 0 1600x1200x24' " + quoted (hostPath()),
+                       args, limit);
 }
 
 std::map<std::string, double> controlsValues (const ChunkData& chunk)
