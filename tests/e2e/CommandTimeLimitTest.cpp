@@ -7,11 +7,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/stat.h>
-
 #include <chrono>
+#include <csignal>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace
 {
