@@ -1,6 +1,7 @@
 #include "ZemplarBrosnaQXAudioProcessor.h"
 
 #include "DocumentReading.h"
+#include "ParameterIds.h"
 #include "ProductInfo.h"
 #include "SharedConstants.h"
 
@@ -28,37 +29,37 @@ ZemplarBrosnaQXAudioProcessor::ZemplarBrosnaQXAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetExtension (presetFileExtension)
 {
-    onBypass = new juce::AudioParameterBool ("ZBQX_000000", "onBypass", true);
-    addProcessorParameter (onBypass, "ZBQX_000000", 0, false, 1.0f);
+    onBypass = new juce::AudioParameterBool (ParameterIds::onBypass, "onBypass", true);
+    addProcessorParameter (onBypass, ParameterIds::onBypass, 0, false, 1.0f);
 
-    inputVol = makeKnob ("ZBQX_000010", "inputVol", 0.5f);
-    addProcessorParameter (inputVol, "ZBQX_000010", 1, false, 0.5f);
+    inputVol = makeKnob (ParameterIds::inputVol, "inputVol", 0.5f);
+    addProcessorParameter (inputVol, ParameterIds::inputVol, 1, false, 0.5f);
 
-    channelType = new juce::AudioParameterChoice ("ZBQX_000100", "channelType",
+    channelType = new juce::AudioParameterChoice (ParameterIds::channelType, "channelType",
                                                   juce::StringArray { "Clean", "Drive" }, 1);
-    addProcessorParameter (channelType, "ZBQX_000100", 1, true, 1.0f);
+    addProcessorParameter (channelType, ParameterIds::channelType, 1, true, 1.0f);
 
-    cleanLevel = makeKnob ("ZBQX_000200", "cleanLevel", 0.5f);
-    addProcessorParameter (cleanLevel, "ZBQX_000200", 1, false, 0.5f);
+    cleanLevel = makeKnob (ParameterIds::cleanLevel, "cleanLevel", 0.5f);
+    addProcessorParameter (cleanLevel, ParameterIds::cleanLevel, 1, false, 0.5f);
 
-    driveGain = makeKnob ("ZBQX_000300", "driveGain", 0.176f);
-    addProcessorParameter (driveGain, "ZBQX_000300", 1, false, 0.176f);
+    driveGain = makeKnob (ParameterIds::driveGain, "driveGain", 0.176f);
+    addProcessorParameter (driveGain, ParameterIds::driveGain, 1, false, 0.176f);
 
-    driveLow = makeKnob ("ZBQX_000400", "driveLow", 0.691f);
-    addProcessorParameter (driveLow, "ZBQX_000400", 1, false, 0.691f);
+    driveLow = makeKnob (ParameterIds::driveLow, "driveLow", 0.691f);
+    addProcessorParameter (driveLow, ParameterIds::driveLow, 1, false, 0.691f);
 
-    driveHigh = makeKnob ("ZBQX_000500", "driveHigh", 0.213f);
-    addProcessorParameter (driveHigh, "ZBQX_000500", 1, false, 0.213f);
+    driveHigh = makeKnob (ParameterIds::driveHigh, "driveHigh", 0.213f);
+    addProcessorParameter (driveHigh, ParameterIds::driveHigh, 1, false, 0.213f);
 
-    driveLevel = makeKnob ("ZBQX_000600", "driveLevel", 0.333f);
-    addProcessorParameter (driveLevel, "ZBQX_000600", 1, false, 0.333f);
+    driveLevel = makeKnob (ParameterIds::driveLevel, "driveLevel", 0.333f);
+    addProcessorParameter (driveLevel, ParameterIds::driveLevel, 1, false, 0.333f);
 
-    dryWet = makeKnob ("ZBQX_000800", "dryWet", 1.0f);
-    addProcessorParameter (dryWet, "ZBQX_000800", 1, false, 1.0f);
+    dryWet = makeKnob (ParameterIds::dryWet, "dryWet", 1.0f);
+    addProcessorParameter (dryWet, ParameterIds::dryWet, 1, false, 1.0f);
 
-    oversampling = new juce::AudioParameterChoice ("ZBQX_000810", "oversampling",
+    oversampling = new juce::AudioParameterChoice (ParameterIds::oversampling, "oversampling",
                                                    juce::StringArray { "1 x", "2 x", "4 x", "8 x" }, 0);
-    addProcessorParameter (oversampling, "ZBQX_000810", 3, true, 0.0f);
+    addProcessorParameter (oversampling, ParameterIds::oversampling, 3, true, 0.0f);
 
     initPrograms();
     prepared = false;

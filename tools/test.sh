@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), configures, builds and runs every test:
 # the release tree, then the unit tests again under AddressSanitizer/UBSan, then the
-# thread stress tests under ThreadSanitizer.
+# thread stress tests under ThreadSanitizer. Every test has a time limit of its own; --timeout
+# bounds any test that lacks one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -9,12 +10,12 @@ jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_SANITIZE=ON -DZBQX_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE tsan
+ctest --test-dir build-asan --output-on-failure --timeout 300 -j"$jobs" -LE tsan
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_TSAN=ON -DZBQX_BUILD_BENCHMARKS=OFF
 cmake --build build-tsan -j"$jobs"
-ctest --test-dir build-tsan --output-on-failure -L tsan --no-tests=ignore
+ctest --test-dir build-tsan --output-on-failure --timeout 300 -L tsan --no-tests=ignore

@@ -154,6 +154,31 @@ TEST (ChunkDataParser, FindNameSearchesOnFromThePreviousHitAndWrapsAround)
     EXPECT_EQ (4, parser.FindName (nullptr));
 }
 
+TEST (ChunkDataParser, TheSameNameAskedTwiceInARowIsFoundAgain)
+{
+    const char* const names[] = { "a", "b", "c" };
+    AAX_CChunkDataParser parser;
+
+    for (int i = 0; i < 3; ++i)
+        parser.AddDouble (names[i], 0.25 * (i + 1));
+
+    // First, middle and last record: the second search comes back round to the previous hit.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (i, parser.FindName (names[i])) << names[i];
+        EXPECT_EQ (i, parser.FindName (names[i])) << names[i] << " again";
+    }
+
+    // The typed reads search the same way: a value read twice is there both times.
+    for (int i = 0; i < 3; ++i)
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            double value = -1.0;
+            EXPECT_TRUE (parser.FindDouble (names[i], &value)) << names[i] << " attempt " << attempt;
+            EXPECT_EQ (0.25 * (i + 1), value) << names[i] << " attempt " << attempt;
+        }
+}
+
 TEST (ChunkDataParser, UnknownTagsMakeRecordsWithoutValueAndReadingGoesOn)
 {
     // "x_foo\0" pads to 8; the next record starts right there.

@@ -243,16 +243,16 @@ TEST_F (EffectParameters, StepCountsThatOverflowInt32AreRefused)
 TEST_F (EffectParameters, SettingAValueAsksTheHostWhichConfirmsIt)
 {
     host.automation.events.clear();
-    EXPECT_EQ (AAX_SUCCESS, effect->SetParameterNormalizedValue (kParameterIDs[2], 0.8));
+    EXPECT_EQ (AAX_SUCCESS, effect->SetParameterNormalizedValue (kParameterIDs[3], 0.8));
 
     const std::vector<std::string> expected { "touch:ZBQX_000200", "set:ZBQX_000200", "current:ZBQX_000200", "release:ZBQX_000200" };
     EXPECT_EQ (expected, host.automation.events);
-    EXPECT_FLOAT_EQ (0.8f, static_cast<float> (valueOf (kParameterIDs[2])));
+    EXPECT_FLOAT_EQ (0.8f, static_cast<float> (valueOf (kParameterIDs[3])));
     EXPECT_EQ (1, effect->changeCount());
 
     host.automation.events.clear();
-    EXPECT_EQ (AAX_SUCCESS, effect->TouchParameter (kParameterIDs[2]));
-    EXPECT_EQ (AAX_SUCCESS, effect->ReleaseParameter (kParameterIDs[2]));
+    EXPECT_EQ (AAX_SUCCESS, effect->TouchParameter (kParameterIDs[3]));
+    EXPECT_EQ (AAX_SUCCESS, effect->ReleaseParameter (kParameterIDs[3]));
     EXPECT_EQ ((std::vector<std::string> { "touch:ZBQX_000200", "release:ZBQX_000200" }), host.automation.events);
 }
 

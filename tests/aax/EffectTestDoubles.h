@@ -14,16 +14,18 @@
 #include "AAX_IACFController.h"
 #include "AAX_IACFViewContainer.h"
 #include "AAX_UIDs.h"
+#include "ParameterIds.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace effect_tests
 {
-inline const char* const kParameterIDs[] = { "ZBQX_000000", "ZBQX_000100", "ZBQX_000200", "ZBQX_000300", "ZBQX_000400",
-                                             "ZBQX_000500", "ZBQX_000600", "ZBQX_000700", "ZBQX_000800", "ZBQX_000810" };
-constexpr int kNumProcessorParameters = 10;
+// The processor's own parameter IDs, in its order.
+inline constexpr const auto& kParameterIDs = ParameterIds::inIndexOrder;
+constexpr int kNumProcessorParameters = static_cast<int> (std::size (kParameterIDs));
 constexpr AAX_CFieldIndex kBypassField = 3;
 
 // Host-side objects live in the test fixture; their reference counts are not needed.

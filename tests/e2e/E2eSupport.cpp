@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,9 +153,7 @@ LoadedEffect::~LoadedEffect()
     host.unload();
 }
 
-namespace
-{
-CommandResult runCommand (std::string command, const std::vector<std::string>& args)
+CommandResult runCommand (std::string command, const std::vector<std::string>& args, std::chrono::seconds limit)
 {
     EXPECT_TRUE (homeReady);
     auto folder = scratchFolder();
@@ -159,28 +163,90 @@ CommandResult runCommand (std::string command, const std::vector<std::string>& a
     for (const auto& a : args)
         command += " " + quoted (a);
 
-    command += " >" + quoted (outFile.getFullPathName().toStdString()) + " 2>"
-             + quoted (errFile.getFullPathName().toStdString());
+    // The shell leads a process group of its own, so an overrun takes down everything it
+    // started (xvfb-run's display server too), with the default signal handling restored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup (&attributes, 0);
+    sigset_t signals;
+    sigemptyset (&signals);
+    posix_spawnattr_setsigmask (&attributes, &signals);
+    sigfillset (&signals);
+    posix_spawnattr_setsigdefault (&attributes, &signals);
+
+    // Whatever the command line holds (lists, background jobs), all of it reads nothing and
+    // prints into the two files.
+    const auto outPath = outFile.getFullPathName().toStdString();
+    const auto errPath = errFile.getFullPathName().toStdString();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init (&files);
+    posix_spawn_file_actions_addopen (&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen (&files, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    const char* argv[] = { "sh", "-c", command.c_str(), nullptr };
+    pid_t pid = -1;
+    const int spawned = posix_spawn (&pid, "/bin/sh", &files, &attributes, const_cast<char* const*> (argv), environ);
+    posix_spawn_file_actions_destroy (&files);
+    posix_spawnattr_destroy (&attributes);
 
     CommandResult result;
-    const int status = std::system (command.c_str());
-    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+
+    if (spawned != 0)
+    {
+        ADD_FAILURE() << "could not start: " << command << " (" << std::strerror (spawned) << ")";
+        return result;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    pid_t done = 0;
+
+    while ((done = waitpid (pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    if (done == 0)
+    {
+        // A moment to end cleanly (xvfb-run removes its lock files), then no more.
+        kill (-pid, SIGTERM);
+        const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+        while (waitpid (pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < grace)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        kill (-pid, SIGKILL);
+        waitpid (pid, &status, 0);
+        result.timedOut = true;
+        ADD_FAILURE() << "killed after " << limit.count() << " s: " << command;
+    }
+    else if (done == pid)
+    {
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+    else
+    {
+        ADD_FAILURE() << "lost track of: " << command << " (" << std::strerror (errno) << ")";
+    }
+
     result.out = outFile.loadFileAsString().toStdString();
     result.err = errFile.loadFileAsString().toStdString();
     outFile.deleteFile();
     errFile.deleteFile();
     return result;
 }
+
+CommandResult runHost (const std::vector<std::string>& args, std::chrono::seconds limit)
+{
+    return runCommand (quoted (hostPath()), args, limit);
 }
 
-CommandResult runHost (const std::vector<std::string>& args)
+CommandResult runHostOnDisplay (const std::vector<std::string>& args, std::chrono::seconds limit)
 {
-    return runCommand (quoted (hostPath()), args);
-}
-
-CommandResult runHostOnDisplay (const std::vector<std::string>& args)
-{
-    return runCommand ("xvfb-run -a -s '-screen 0 1600x1200x24' " + quoted (hostPath()), args);
+    // xvfb-run keeps its authority file under TMPDIR, and leaves it behind when killed.
+    return runCommand ("TMPDIR=" + quoted (scratchFolder().getFullPathName().toStdString())
+                           + " xvfb-run -a -s '-screen 0 1600x1200x24' " + quoted (hostPath()),
+                       args, limit);
 }
 
 std::map<std::string, double> controlsValues (const ChunkData& chunk)

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,17 +40,28 @@ struct LoadedEffect
     std::unique_ptr<EffectInstance> instance;
 };
 
-// Runs the host command; returns the exit code and fills what it printed.
+// What a command printed and how it ended; exit code -1 when it did not exit by itself.
 struct CommandResult
 {
     int exitCode = -1;
     std::string out, err;
+    bool timedOut = false;
 };
 
-CommandResult runHost (const std::vector<std::string>& args);
+// Time a command may take before it counts as hung: the slowest takes a few seconds under
+// the sanitizers; a test's own limit (tests/CMakeLists.txt) leaves room for several.
+constexpr std::chrono::seconds commandTimeLimit { 60 };
+
+// Runs a shell command with the arguments quoted after it. A command still running at the
+// limit is killed together with everything it started, and the test fails naming it.
+CommandResult runCommand (std::string command, const std::vector<std::string>& args,
+                          std::chrono::seconds limit = commandTimeLimit);
+
+// Runs the host command.
+CommandResult runHost (const std::vector<std::string>& args, std::chrono::seconds limit = commandTimeLimit);
 
 // The same on a virtual X display of its own (for the gui command).
-CommandResult runHostOnDisplay (const std::vector<std::string>& args);
+CommandResult runHostOnDisplay (const std::vector<std::string>& args, std::chrono::seconds limit = commandTimeLimit);
 
 // The chunk of an instance's saved state with this identifier; fails the test when absent.
 ChunkData chunkWithId (const std::vector<ChunkData>& chunks, AAX_CTypeID id);

@@ -1,6 +1,7 @@
 // The framework's chunk carries the whole processor state from one instance to another.
 
 #include "E2eSupport.h"
+#include "WavFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -129,3 +130,94 @@ TEST (FrameworkChunk, RestoresASecondInstanceCompletely)
 
     EXPECT_TRUE (host.unload());
 }
+
+// A state file that is not what the render command wrote (a chunk's data not Base64, a
+// format version other than its own) is refused before anything is rendered or written.
+namespace
+{
+struct StateFileDamage
+{
+    const char* name;
+    void (*apply) (juce::var& root);
+};
+
+void PrintTo (const StateFileDamage& d, std::ostream* os) { *os << d.name; }
+
+juce::String dataOf (const juce::var& root, int chunk) { return root["chunks"][chunk]["data"].toString(); }
+
+void setData (juce::var& root, int chunk, const juce::String& text)
+{
+    root["chunks"][chunk].getDynamicObject()->setProperty ("data", text);
+}
+
+class DamagedStateFile : public ::testing::TestWithParam<StateFileDamage>
+{
+protected:
+    void SetUp() override
+    {
+        folder = e2e::scratchFolder().getNonexistentChildFile ("state", "", false);
+        ASSERT_TRUE (folder.createDirectory());
+        juce::String error;
+        ASSERT_TRUE (WavFile::write (path ("in.wav"), e2e::testSignal (2, 4800, 48000.0), 48000.0, error)) << error;
+
+        // A real state file of a session with a setting moved, so every chunk has data.
+        const auto saved = e2e::runHost ({ "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("first.wav"),
+                                           "--set", "ZBQX_000300=0.9", "--state-out", arg ("saved.json") });
+        ASSERT_EQ (saved.exitCode, 0) << saved.err;
+        root = juce::JSON::parse (path ("saved.json").loadFileAsString());
+        ASSERT_TRUE (root.isObject());
+        ASSERT_EQ (root["chunks"].size(), 2);
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    e2e::CommandResult renderWithState (const juce::var& state)
+    {
+        EXPECT_TRUE (path ("state.json").replaceWithText (juce::JSON::toString (state)));
+        return e2e::runHost ({ "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("out.wav"),
+                               "--state-in", arg ("state.json"), "--state-out", arg ("state-out.json") });
+    }
+
+    juce::File path (const char* name) const { return folder.getChildFile (name); }
+    std::string arg (const char* name) const { return path (name).getFullPathName().toStdString(); }
+
+    juce::File folder;
+    juce::var root;
+};
+} // namespace
+
+TEST_F (DamagedStateFile, TheUndamagedFileAsWrittenAgainIsRestored)
+{
+    const auto result = renderWithState (root);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (path ("out.wav").existsAsFile());
+    EXPECT_EQ (path ("state-out.json").loadFileAsString(), path ("saved.json").loadFileAsString());
+}
+
+TEST_P (DamagedStateFile, OneErrorLineExitOneNothingWritten)
+{
+    GetParam().apply (root);
+    const auto result = renderWithState (root);
+
+    EXPECT_EQ (result.exitCode, 1) << result.err;
+    EXPECT_EQ (result.out, "");
+    EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ (result.err.rfind ("zbqx-host: error: ", 0), 0u) << result.err;
+    EXPECT_NE (result.err.find (arg ("state.json")), std::string::npos) << "names the file: " << result.err;
+    EXPECT_FALSE (path ("out.wav").exists());
+    EXPECT_FALSE (path ("state-out.json").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4) << "nothing else appeared";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Damage, DamagedStateFile,
+    ::testing::Values (
+        StateFileDamage { "DataWithACharacterOutsideBase64",
+                          [] (juce::var& r) { setData (r, 0, "*" + dataOf (r, 0).substring (1)); } },
+        StateFileDamage { "DataCutShortOfAWholeGroup",
+                          [] (juce::var& r) { setData (r, 1, dataOf (r, 1).dropLastCharacters (1)); } },
+        StateFileDamage { "DataAsPlainText", [] (juce::var& r) { setData (r, 1, "<tovrikPatch/>"); } },
+        StateFileDamage { "NextFormatVersion", [] (juce::var& r) { r.getDynamicObject()->setProperty ("version", 2); } },
+        StateFileDamage { "FormatVersionZero", [] (juce::var& r) { r.getDynamicObject()->setProperty ("version", 0); } },
+        StateFileDamage { "NoFormatVersion", [] (juce::var& r) { r.getDynamicObject()->removeProperty ("version"); } }),
+    [] (const ::testing::TestParamInfo<StateFileDamage>& info) { return std::string (info.param.name); });

@@ -1,3 +1,4 @@
+#include "ParameterIds.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ TEST (Processor, ParametersFollowTheTableInIndexOrder)
         const auto* info = p.paramInfos[row.index];
         EXPECT_EQ (info->paramIndex, row.index);
         EXPECT_EQ (info->paramID, juce::String (row.id));
+        EXPECT_STREQ (ParameterIds::inIndexOrder[row.index], row.id);
         EXPECT_EQ (info->numSteps, row.numSteps);
         EXPECT_EQ (info->isChoice, row.isChoice);
         EXPECT_FLOAT_EQ (info->getNormalisedDefault(), (float) row.normalisedDefault);
