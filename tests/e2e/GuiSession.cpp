@@ -76,7 +76,8 @@ std::string nameOf (Display* display, Window window)
     return result;
 }
 
-// Spawns a program with the given standard output and error files and environment.
+// Spawns a program with the given standard output and error files (inside the scratch folder,
+// since they are created and truncated) and environment; it reads nothing.
 pid_t spawn (const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
              char** environment, int closeInChild = -1)
 {
@@ -143,8 +144,10 @@ bool GuiSession::startDisplay()
         if (access (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), F_OK) == 0)
             continue;
 
-        displayPid = spawn ({ "Xvfb", name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, "/dev/null",
-                            "/dev/null", environ);
+        const auto logPath = [] (const char* stem)
+        { return scratchFolder().getNonexistentChildFile (stem, ".txt").getFullPathName().toStdString(); };
+        displayPid = spawn ({ "Xvfb", name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" },
+                            logPath ("display-output"), logPath ("display-errors"), environ);
 
         // It accepts clients once it is up; it exits when another run took the number first.
         const auto deadline = Clock::now() + std::chrono::seconds (30);
@@ -196,7 +199,9 @@ bool GuiSession::startHost (const std::vector<std::string>& arguments)
     std::vector<std::string> argv { hostPath(), "gui", pluginPath() };
     argv.insert (argv.end(), arguments.begin(), arguments.end());
     hostErrorFile = scratchFolder().getNonexistentChildFile ("host-errors", ".txt");
-    hostPid = spawn (argv, "/dev/null", hostErrorFile.getFullPathName().toStdString(), envp.data());
+    const auto hostOutput = scratchFolder().getNonexistentChildFile ("host-output", ".txt");
+    hostPid = spawn (argv, hostOutput.getFullPathName().toStdString(), hostErrorFile.getFullPathName().toStdString(),
+                     envp.data());
     return hostPid > 0;
 }
 
