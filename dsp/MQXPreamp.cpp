@@ -759,8 +759,8 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         }
     }
 
-    // The two gains may add up to a little more than 1, which overflows on samples near full
-    // float range.
+    // The gains may overshoot 1 at the end of a fade and add up to a little more than 1 along
+    // it, which overflows on samples near full float range.
     limitToFloatRange (left, numSamples);
     if (stereo)
         limitToFloatRange (right, numSamples);
