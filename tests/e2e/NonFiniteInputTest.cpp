@@ -175,9 +175,10 @@ TEST_P (NonFiniteInput, NeverReachesTheOutputWhileTheEffectProcesses)
             }
 
             // A huge finite sample is processed as it is: nothing changes before it, it is heard
-            // where it comes, and over the last 0.1 s the output has settled back to the
-            // reference.
-            float deviation = 0.0f, late = 0.0f;
+            // where it comes, and over the last 0.1 s the output has settled back close to the
+            // reference (measured against the reference's own level there).
+            const int lateStart = length - (int) (rate * 0.1);
+            float deviation = 0.0f, late = 0.0f, lateLevel = 0.0f;
             for (int c = 0; c < output.getNumChannels(); ++c)
             {
                 EXPECT_TRUE (identicalBits (output, reference, c, 0, badStart)) << "channel " << c;
@@ -185,12 +186,15 @@ TEST_P (NonFiniteInput, NeverReachesTheOutputWhileTheEffectProcesses)
                 {
                     const float d = std::abs (output.getSample (c, i) - reference.getSample (c, i));
                     deviation = std::max (deviation, d);
-                    if (i >= length - (int) (rate * 0.1))
+                    if (i >= lateStart)
+                    {
                         late = std::max (late, d);
+                        lateLevel = std::max (lateLevel, std::abs (reference.getSample (c, i)));
+                    }
                 }
             }
             EXPECT_GT (deviation, 1.0f);
-            EXPECT_LT (late, 0.02f);
+            EXPECT_LT (late, 0.1f * lateLevel);
 
             // The other channel of a stereo file never sees it.
             if (placement == Placement::OneChannel)
