@@ -1,10 +1,12 @@
 #include "MQXPreamp.h"
 
+#include "FloatRange.h"
 #include "TransitionLength.h"
 #include "TubeModelData.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -40,6 +42,23 @@ namespace
         std::unique_ptr<float[]> copy (new float[(size_t) count]);
         std::memcpy (copy.get(), source, sizeof (float) * (size_t) count);
         return copy;
+    }
+
+    // A NaN or an infinity from upstream would stay in the filter memories for good: such a
+    // sample enters the model as 0. Cleans the block in place and writes it into copy as well,
+    // in one pass that vectorises; the exponent is tested on the bits, which no floating-point
+    // optimisation can assume away.
+    void copyFinite (float* samples, float* copy, int numSamples)
+    {
+        constexpr uint32_t exponent = 0x7f800000u;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof bits);
+            bits = (bits & exponent) == exponent ? 0u : bits;
+            std::memcpy (samples + i, &bits, sizeof bits);
+            std::memcpy (copy + i, &bits, sizeof bits);
+        }
     }
 
     void resizeWorkBuffer (std::vector<float>& buffer, int numSamples, bool reallocate)
@@ -675,14 +694,13 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         return leave();
     }
 
-    const size_t bytes = sizeof (float) * (size_t) numSamples;
     switch (state)
     {
         case FadeState::FadeInFromDry:
         case FadeState::FadeOutToDry:
-            std::memcpy (fadeLeft.data(), left, bytes);
+            copyFinite (left, fadeLeft.data(), numSamples);
             if (stereo)
-                std::memcpy (fadeRight.data(), right, bytes);
+                copyFinite (right, fadeRight.data(), numSamples);
             break;
         case FadeState::FadeInFromSilence:
         case FadeState::FadeOutToSilence:
@@ -741,6 +759,12 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         }
     }
 
+    // The gains may overshoot 1 at the end of a fade and add up to a little more than 1 along
+    // it, which overflows on samples near full float range.
+    limitToFloatRange (left, numSamples);
+    if (stereo)
+        limitToFloatRange (right, numSamples);
+
     if (state == FadeState::Off)
         finishFadeToOff (isSwitching);
     fadeState.store (state, std::memory_order_release);
@@ -755,11 +779,12 @@ void MQXPreamp::processCore (float* left, float* right, int numSamples)
     float* dl = dryLeft.data();
     float* dr = dryRight.data();
 
-    // The dry signal is taken before the input gain and delayed like the wet one.
-    std::memcpy (dl, left, bytes);
+    // The dry signal is taken before the input gain and delayed like the wet one; both paths
+    // run on the cleaned block.
+    copyFinite (left, dl, numSamples);
     if (stereo)
     {
-        std::memcpy (dr, right, bytes);
+        copyFinite (right, dr, numSamples);
         alignment.processBlockStereo (dl, dr, numSamples);
         inputGain.processBlockStereo (left, right, numSamples);
     }

@@ -39,7 +39,8 @@ void OversamplingAlignment::processGroups (float* left, float* right, int numSam
                                                      if (position == 0)
                                                          kept = y;
                                                  });
-        kept.toSamples (left, right, n);
+        // The lowpass overshoots: a dry signal near full float range would overflow as a float.
+        kept.limitedToFloatRange().toSamples (left, right, n);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -55,6 +57,9 @@ struct MonoLanes
 
     // Rounded to single precision and widened back.
     MonoLanes roundedToFloat() const { return { (double) (float) v }; }
+    // Held inside the finite float range, so that storing it as a float cannot overflow; a NaN
+    // stays a NaN.
+    MonoLanes limitedToFloatRange() const { return { std::min (std::max (v, (double) -FLT_MAX), (double) FLT_MAX) }; }
 
     friend MonoLanes operator+ (MonoLanes x, MonoLanes y) { return { x.v + y.v }; }
     friend MonoLanes operator- (MonoLanes x, MonoLanes y) { return { x.v - y.v }; }
@@ -121,6 +126,11 @@ struct StereoLanes
     }
 
     StereoLanes roundedToFloat() const { return { _mm_cvtps_pd (_mm_cvtpd_ps (v)) }; }
+    // maxpd and minpd answer their second operand for a NaN, so a NaN stays one as in MonoLanes.
+    StereoLanes limitedToFloatRange() const
+    {
+        return { _mm_min_pd (_mm_set1_pd (FLT_MAX), _mm_max_pd (_mm_set1_pd (-FLT_MAX), v)) };
+    }
 
     friend StereoLanes operator+ (StereoLanes x, StereoLanes y) { return { _mm_add_pd (x.v, y.v) }; }
     friend StereoLanes operator- (StereoLanes x, StereoLanes y) { return { _mm_sub_pd (x.v, y.v) }; }

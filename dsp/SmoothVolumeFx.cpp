@@ -1,6 +1,9 @@
 #include "SmoothVolumeFx.h"
 
+#include "FloatRange.h"
 #include "TransitionLength.h"
+
+#include <cmath>
 
 SmoothVolumeFx::SmoothVolumeFx()
 {
@@ -77,11 +80,15 @@ float SmoothVolumeFx::nextGain()
     return currentGain;
 }
 
-// One ramp step per sample, applied to every channel of it alike.
+// One ramp step per sample, applied to every channel of it alike. A gain above 1 on an input
+// near full float range overflows to an infinity, which the filters behind would turn into
+// NaNs for good: such a product is held at the largest float, in a pass that vectorises. A
+// steady gain of at most 1 cannot overflow a finite sample, so that pass is left out then.
 template <int NumChannels>
 void SmoothVolumeFx::processChannels (float* left, float* right, int numSamples)
 {
     startRampIfTargetChanged();
+    const bool steady = stepCount >= rampLength;
     for (int i = 0; i < numSamples; ++i)
     {
         const float gain = nextGain();
@@ -89,6 +96,12 @@ void SmoothVolumeFx::processChannels (float* left, float* right, int numSamples)
         if constexpr (NumChannels == 2)
             right[i] *= gain;
     }
+
+    if (steady && std::fabs (currentGain) <= 1.0f)
+        return;
+    limitToFloatRange (left, numSamples);
+    if constexpr (NumChannels == 2)
+        limitToFloatRange (right, numSamples);
 }
 
 void SmoothVolumeFx::processBlockStereo (float* left, float* right, int numSamples)
