@@ -326,7 +326,9 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (stateOut != nullptr)
         stateOut->stream().writeText (stateText, false, false, nullptr);
 
-    if ((stateOut != nullptr && ! stateOut->commit (error)) || ! wavOut.commit (error))
+    // Neither takes its place unless both were written in full.
+    if (! wavOut.close (error) || (stateOut != nullptr && ! stateOut->close (error))
+        || (stateOut != nullptr && ! stateOut->commit (error)) || ! wavOut.commit (error))
         return fail (err, error);
 
     out << "rendered " << length << " samples (" << channels << (channels == 1 ? " channel" : " channels") << ", "

@@ -233,20 +233,28 @@ juce::OutputStream& OutputFile::stream()
     return *out;
 }
 
-bool OutputFile::commit (std::string& error)
+bool OutputFile::close (std::string& error)
 {
-    if (out == nullptr)
+    if (temp.empty())
     {
         error = cannotWrite (absolutePath, EBADF);
         return false;
     }
 
-    if (const auto failure = out->close(); failure != 0)
+    if (const auto failure = out != nullptr ? out->close() : 0; failure != 0)
     {
         error = cannotWrite (absolutePath, failure);
         discard();
         return false;
     }
+
+    return true;
+}
+
+bool OutputFile::commit (std::string& error)
+{
+    if (! close (error))
+        return false;
 
     if (std::rename (temp.c_str(), absolutePath.c_str()) != 0)
     {

@@ -28,8 +28,11 @@ public:
     bool create (std::string& error);
     juce::OutputStream& stream();
 
-    // Flushes and closes the temporary file and puts it in the target's place; false with a
-    // reason when any write or the close failed.
+    // Flushes and closes the temporary file; false with a reason when any write or the close
+    // failed, and the temporary file is gone then.
+    bool close (std::string& error);
+
+    // Closes the temporary file if still open and puts it in the target's place.
     bool commit (std::string& error);
 
     // From now on SIGINT and SIGTERM remove every temporary file before the process ends by

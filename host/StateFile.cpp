@@ -106,6 +106,12 @@ bool StateFile::read (const juce::File& file, std::vector<ChunkData>& chunks, ju
         return false;
     }
 
+    if (info.st_size > maxFileSize)
+    {
+        error = bad + ": too large";
+        return false;
+    }
+
     juce::FileInputStream in (file);
     std::string text;
 
