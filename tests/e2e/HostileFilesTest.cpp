@@ -22,6 +22,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -162,7 +163,8 @@ std::string repeated (const std::string& piece, int count)
     return out;
 }
 
-// Every entry under a folder: its kind, and a regular file's bytes (its size when large).
+// Every entry under a folder: its kind, and a regular file's size and a hash of its bytes
+// (only the size when large).
 std::map<std::string, std::string> snapshot (const juce::File& folder)
 {
     namespace fs = std::filesystem;
@@ -182,7 +184,7 @@ std::map<std::string, std::string> snapshot (const juce::File& folder)
             if (size <= (1u << 20))
                 content << std::ifstream (it->path(), std::ios::binary).rdbuf();
 
-            entry = "file " + std::to_string (size) + " " + content.str();
+            entry = "file " + std::to_string (size) + " " + std::to_string (std::hash<std::string>() (content.str()));
         }
         else
         {
@@ -193,6 +195,23 @@ std::map<std::string, std::string> snapshot (const juce::File& folder)
     }
 
     return entries;
+}
+
+// The names of entries that changed, appeared or went.
+std::vector<std::string> differences (const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> names;
+
+    for (const auto& [name, entry] : after)
+        if (before.count (name) == 0 || before.at (name) != entry)
+            names.push_back (name);
+
+    for (const auto& [name, entry] : before)
+        if (after.count (name) == 0)
+            names.push_back (name);
+
+    return names;
 }
 
 class HostileFiles : public ::testing::TestWithParam<HostileCase>
@@ -309,11 +328,7 @@ TEST_P (HostileFiles, OneLineKnownStatusNothingClobbered)
     EXPECT_EQ (path ("out.wav").existsAsFile(), c.outputWritten);
 
     // Nothing else appeared, changed or went: no temporary file either.
-    const auto after = snapshotWithoutOutput();
-    EXPECT_EQ (after.size(), before.size());
-
-    for (const auto& [name, entry] : after)
-        EXPECT_TRUE (before.count (name) != 0 && before.at (name) == entry) << "changed or new: " << name;
+    EXPECT_EQ (differences (before, snapshotWithoutOutput()), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -507,7 +522,7 @@ TEST_F (HostileFiles, FailedWritesLeaveNothing)
         EXPECT_EQ (result.exitCode, 1) << result.err;
         EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_EQ (result.err.rfind ("zbqx-host: error: cannot write", 0), 0u) << result.err;
-        EXPECT_EQ (snapshot (folder), before);
+        EXPECT_EQ (differences (before, snapshot (folder)), std::vector<std::string>());
     }
 }
 
