@@ -134,7 +134,7 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
 
     if (layout.dataStart >= 0 && layout.dataBeforeFormat)
     {
-        error = "the data chunk comes before the format chunk: " + path;
+        error = "no format chunk precedes the data chunk: " + path;
         return false;
     }
 

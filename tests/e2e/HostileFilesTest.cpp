@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P (
         HostileCase { "SixteenBitFloat", { "--in", "@half-float.wav", "--out", "@out.wav" }, 1,
                       "zbqx-host: error: unsupported sample format: 16-bit float", false },
         HostileCase { "DataBeforeFormat", { "--in", "@data-first.wav", "--out", "@out.wav" }, 1,
-                      "zbqx-host: error: the data chunk comes before the format chunk", false },
+                      "zbqx-host: error: no format chunk precedes the data chunk", false },
         HostileCase { "EmptyDataChunk", { "--in", "@empty-data.wav", "--out", "@out.wav" }, 0,
                       "zbqx-host: warning: the data chunk of", true },
         HostileCase { "OutputBeyondFourGiB", { "--in", "@huge.wav", "--out", "@out.wav" }, 1,
