@@ -1,8 +1,10 @@
 #include "GuiCommand.h"
 
 #include "CommandLine.h"
+#include "DocumentReading.h"
 #include "HostViewContainer.h"
 #include "HostWindow.h"
+#include "OutputFile.h"
 #include "PluginHost.h"
 #include "StateFile.h"
 
@@ -108,7 +110,8 @@ bool withViewScale (std::vector<ChunkData>& chunks, double scale, std::string& e
         if (chunk.id != frameworkChunk)
             continue;
 
-        auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.data.data(), (int) chunk.data.size());
+        // The chunk may come from any file: the guarded reader parses it.
+        auto xml = DocumentReading::parseBinaryChunk (chunk.data.data(), (int) chunk.data.size());
 
         if (xml == nullptr)
             break;
@@ -198,14 +201,23 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
     if (! parseGui (args, options, error))
         return fail (err, error, exitUsage);
 
+    // The screenshot's path is checked before any work, so a refusal changes nothing.
+    std::unique_ptr<OutputFile> screenshot;
+
+    if (! options.screenshot.empty())
+    {
+        screenshot = std::make_unique<OutputFile> (options.screenshot);
+
+        if (! screenshot->check (error))
+            return fail (err, error);
+    }
+
     juce::String juceError;
     std::vector<ChunkData> state;
 
     if (! options.stateIn.empty()
         && ! StateFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (options.stateIn), state, juceError))
         return fail (err, juceError.toStdString());
-
-    const auto screenshotFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.screenshot);
 
     HostWindow::prepareProcess();
     PluginHost host;
@@ -267,24 +279,20 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
             if (options.about)
                 status = openAboutBox (window, err);
 
-            if (status == 0 && ! options.screenshot.empty())
+            if (status == 0 && screenshot != nullptr)
             {
                 // The About box is a window of its own in front of the host's.
                 const auto image = options.about ? window.captureScreen() : window.capture();
-                juce::TemporaryFile temp (screenshotFile);
-                bool written = false;
 
-                if (image.isValid())
-                {
-                    juce::FileOutputStream stream (temp.getFile());
-                    written = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-                }
-
-                if (written && temp.overwriteTargetFileWithTemporary())
+                if (! image.isValid())
+                    status = fail (err, "cannot capture the window for " + screenshot->path());
+                else if (! screenshot->create (error)
+                         || ! juce::PNGImageFormat().writeImageToStream (image, screenshot->stream())
+                         || ! screenshot->commit (error))
+                    status = fail (err, error.empty() ? "cannot encode the screenshot for " + screenshot->path() : error);
+                else
                     out << "saved " << image.getWidth() << "x" << image.getHeight() << " screenshot to "
                         << options.screenshot << std::endl;
-                else
-                    status = fail (err, "cannot write screenshot " + screenshotFile.getFullPathName().toStdString());
             }
             else if (status == 0)
             {

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DescriptionJson.h"
 #include "GuiCommand.h"
+#include "OutputFile.h"
 #include "PluginHost.h"
 #include "StateFile.h"
 #include "WavFile.h"
@@ -10,11 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -34,12 +32,24 @@ constexpr int maxBlockSize = 1 << 16;
 constexpr double minRate = 1000.0;
 constexpr double maxRate = 768000.0;
 
+const char* const describeUsage = "usage: zbqx-host describe PLUGIN";
+const char* const renderUsage =
+    "usage: zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
+    "                        [--set ID=normalised]... [--state-in F] [--state-out F]";
+const char* const guiUsage =
+    "usage: zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--about]\n"
+    "                     [--screenshot F.png]";
 const char* const usage =
     "usage: zbqx-host describe PLUGIN\n"
     "       zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
     "                        [--set ID=normalised]... [--state-in F] [--state-out F]\n"
     "       zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--about]\n"
     "                     [--screenshot F.png]";
+
+bool isHelp (const std::string& arg)
+{
+    return arg == "--help" || arg == "-h";
+}
 
 struct RenderOptions
 {
@@ -123,83 +133,8 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
         return false;
     }
 
-    if (! options.stateOut.empty() && absolute (options.out) == absolute (options.stateOut))
-    {
-        error = "--out and --state-out name the same file " + options.out;
-        return false;
-    }
-
     return true;
 }
-
-// An output goes to a short-named temporary file next to it (names near the file system's
-// limit stay valid) and takes its place only when everything was written.
-class PendingOutput
-{
-public:
-    explicit PendingOutput (const std::string& target) : path (absolute (target).toStdString()) {}
-    ~PendingOutput()
-    {
-        if (! temp.empty())
-            std::remove (temp.c_str());
-    }
-
-    PendingOutput (const PendingOutput&) = delete;
-    PendingOutput& operator= (const PendingOutput&) = delete;
-
-    // An existing directory, device or FIFO is never replaced.
-    bool check (std::string& error) const
-    {
-        struct stat info {};
-
-        if (::stat (path.c_str(), &info) == 0 && ! S_ISREG (info.st_mode))
-        {
-            error = "refusing to replace " + path + ": not a regular file";
-            return false;
-        }
-
-        return true;
-    }
-
-    bool create (std::string& error)
-    {
-        const auto slash = path.find_last_of ('/');
-        std::string pattern = path.substr (0, slash + 1) + ".zbqx-XXXXXX";
-        const int fd = ::mkstemp (pattern.data());
-
-        if (fd < 0)
-        {
-            error = "cannot write " + path + ": " + std::strerror (errno);
-            return false;
-        }
-
-        ::close (fd);
-        temp = pattern;
-        return true;
-    }
-
-    juce::File tempFile() const { return juce::File (temp); }
-
-    bool commit (std::string& error)
-    {
-        // The temporary file was made private; the result gets the usual permissions.
-        const auto mask = ::umask (0);
-        ::umask (mask);
-        ::chmod (temp.c_str(), 0666 & ~mask);
-
-        if (std::rename (temp.c_str(), path.c_str()) != 0)
-        {
-            error = "cannot write " + path + ": " + std::strerror (errno);
-            return false;
-        }
-
-        temp.clear();
-        return true;
-    }
-
-private:
-    std::string path, temp;
-};
 
 int describe (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -232,11 +167,27 @@ int describe (const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
-bool sameExistingFile (const std::string& a, const std::string& b)
+// Whether two paths name one file: the same inode when both exist, else the same resolved
+// folder and name.
+bool sameFile (const std::string& a, const std::string& b)
 {
-    struct stat first {}, second {};
-    return ::stat (absolute (a).toRawUTF8(), &first) == 0 && ::stat (absolute (b).toRawUTF8(), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const auto first = absolute (a), second = absolute (b);
+    struct stat one {}, two {};
+
+    if (::stat (first.toRawUTF8(), &one) == 0 && ::stat (second.toRawUTF8(), &two) == 0)
+        return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+
+    const auto resolved = [] (const juce::String& path)
+    {
+        const juce::File file (path);
+        char* folder = ::realpath (file.getParentDirectory().getFullPathName().toRawUTF8(), nullptr);
+        const auto result = (folder != nullptr ? juce::String::fromUTF8 (folder) : file.getParentDirectory().getFullPathName())
+                          + "/" + file.getFileName();
+        std::free (folder);
+        return result;
+    };
+
+    return resolved (first) == resolved (second);
 }
 
 int render (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -247,24 +198,41 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (! parseRender (args, options, error))
         return fail (err, error, exitUsage);
 
-    if (! options.stateOut.empty() && sameExistingFile (options.out, options.stateOut))
+    if (! options.stateOut.empty() && sameFile (options.out, options.stateOut))
         return fail (err, "--out and --state-out name the same file " + options.out, exitUsage);
 
+    if (! options.stateOut.empty() && sameFile (options.in, options.stateOut))
+        return fail (err, "--state-out names the input file " + options.in, exitUsage);
+
     // Both outputs are checked before any work, so a refusal changes nothing.
-    PendingOutput wavOut (options.out);
-    std::unique_ptr<PendingOutput> stateOut;
+    OutputFile wavOut (options.out);
+    std::unique_ptr<OutputFile> stateOut;
 
     if (! options.stateOut.empty())
-        stateOut = std::make_unique<PendingOutput> (options.stateOut);
+        stateOut = std::make_unique<OutputFile> (options.stateOut);
 
     if (! wavOut.check (error) || (stateOut != nullptr && ! stateOut->check (error)))
         return fail (err, error);
+
+    // An interrupted render leaves no temporary file behind.
+    OutputFile::removeTemporariesOnSignal();
 
     juce::AudioBuffer<float> input;
     double fileRate = 0.0;
     juce::String juceError, warning;
 
-    if (! WavFile::read (juce::File (absolute (options.in)), input, fileRate, juceError, warning))
+    // The output has as many frames as the input: one the format cannot hold is refused first.
+    const auto outputFits = [&options] (int channels, juce::int64 frames, juce::String& tooLong)
+    {
+        if (WavFile::floatFileFits (channels, frames))
+            return true;
+
+        tooLong = "the output would exceed the 4 GiB a WAV file holds: " + juce::String (frames) + " frames of "
+                + juce::String (channels) + " channels as 32-bit float, from " + juce::String (options.in);
+        return false;
+    };
+
+    if (! WavFile::read (juce::File (absolute (options.in)), input, fileRate, juceError, warning, outputFits))
         return fail (err, juceError.toStdString());
 
     if (warning.isNotEmpty())
@@ -351,22 +319,16 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (! wavOut.create (error) || (stateOut != nullptr && ! stateOut->create (error)))
         return fail (err, error);
 
-    {
-        auto stream = wavOut.tempFile().createOutputStream();
-
-        if (stream == nullptr || ! WavFile::write (*stream, output, rate) || stream->getStatus().failed())
-            return fail (err, "cannot write " + absolute (options.out).toStdString());
-    }
+    // Each stream keeps its first failed write, which the commit reports with its reason (the
+    // length was checked before reading).
+    WavFile::write (wavOut.stream(), output, rate);
 
     if (stateOut != nullptr)
-    {
-        auto stream = stateOut->tempFile().createOutputStream();
+        stateOut->stream().writeText (stateText, false, false, nullptr);
 
-        if (stream == nullptr || ! stream->writeText (stateText, false, false, nullptr) || (stream->flush(), stream->getStatus().failed()))
-            return fail (err, "cannot write state file " + absolute (options.stateOut).toStdString());
-    }
-
-    if ((stateOut != nullptr && ! stateOut->commit (error)) || ! wavOut.commit (error))
+    // Neither takes its place unless both were written in full.
+    if (! wavOut.close (error) || (stateOut != nullptr && ! stateOut->close (error))
+        || (stateOut != nullptr && ! stateOut->commit (error)) || ! wavOut.commit (error))
         return fail (err, error);
 
     out << "rendered " << length << " samples (" << channels << (channels == 1 ? " channel" : " channels") << ", "
@@ -383,10 +345,25 @@ int HostCommand::run (const std::vector<std::string>& args, std::ostream& out, s
         return exitUsage;
     }
 
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
+    if (args.size() == 1 && isHelp (args[0]))
     {
         out << usage << std::endl;
         return 0;
+    }
+
+    // "COMMAND --help" shows that command's usage.
+    if (args.size() == 2 && isHelp (args[1]))
+    {
+        const auto* text = args[0] == "describe" ? describeUsage
+                         : args[0] == "render"   ? renderUsage
+                         : args[0] == "gui"      ? guiUsage
+                                                 : nullptr;
+
+        if (text != nullptr)
+        {
+            out << text << std::endl;
+            return 0;
+        }
     }
 
     if (args[0] == "describe")

@@ -1,6 +1,7 @@
 #include "PluginLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -24,9 +25,27 @@ PluginLibrary::~PluginLibrary()
 bool PluginLibrary::load (const std::string& path, std::string& error)
 {
     unload();
+    struct stat info {};
+
+    if (::stat (path.c_str(), &info) != 0)
+    {
+        error = "plug-in not found: " + path;
+        return false;
+    }
+
+    // Opening a FIFO or a device would block or read without end.
+    if (! S_ISREG (info.st_mode))
+    {
+        error = "the plug-in is not a regular file: " + path;
+        return false;
+    }
+
+    // A name without a slash is the file in the working directory, never one the loader
+    // finds on its search path.
+    const auto file = path.find ('/') == std::string::npos ? "./" + path : path;
 
     // RTLD_LOCAL keeps the plug-in's symbols out of the host's namespace, as a host's loader does.
-    handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen (file.c_str(), RTLD_NOW | RTLD_LOCAL);
 
     if (handle == nullptr)
     {
@@ -35,7 +54,7 @@ bool PluginLibrary::load (const std::string& path, std::string& error)
         return false;
     }
 
-    loadedPath = path;
+    loadedPath = file;
 
     if (resolve (handle, "ACFRegisterPlugin", registerPlugin, error)
         && resolve (handle, "ACFRegisterComponent", registerComponent, error)

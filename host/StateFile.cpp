@@ -2,6 +2,14 @@
 
 #include "DescriptionJson.h"
 
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
 namespace
 {
 constexpr const char* formatName = "zbqx-host state";
@@ -10,17 +18,22 @@ constexpr int formatVersion = 1;
 // Files are small; a state file beyond this is not one of ours.
 constexpr juce::int64 maxFileSize = 64 * 1024 * 1024;
 
-bool parseChunkId (const juce::String& text, AAX_CTypeID& id)
+// Ours nest three deep: the file, its chunk list, a chunk.
+constexpr int maxDepth = 16;
+
+struct TooDeep
 {
-    if (text.length() != 4)
+};
+
+bool parseChunkId (const std::string& text, AAX_CTypeID& id)
+{
+    if (text.size() != 4)
         return false;
 
     id = 0;
 
-    for (int i = 0; i < 4; ++i)
+    for (const auto c : text)
     {
-        const auto c = text[i];
-
         if (c < 0x20 || c > 0x7E)
             return false;
 
@@ -28,6 +41,16 @@ bool parseChunkId (const juce::String& text, AAX_CTypeID& id)
     }
 
     return true;
+}
+
+// A whole number in the range of int, as the chunk versions are.
+bool isInt (const nlohmann::json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= (std::uint64_t) std::numeric_limits<int>::max();
+
+    return value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<int>::min()
+        && value.get<std::int64_t>() <= std::numeric_limits<int>::max();
 }
 }
 
@@ -66,38 +89,90 @@ bool StateFile::format (const std::vector<ChunkData>& chunks, juce::String& text
 bool StateFile::read (const juce::File& file, std::vector<ChunkData>& chunks, juce::String& error)
 {
     chunks.clear();
-    const auto bad = "bad state file " + file.getFullPathName();
+    const auto path = file.getFullPathName();
+    const auto bad = "bad state file " + path;
+    struct stat info {};
 
-    if (! file.existsAsFile())
+    if (::stat (path.toRawUTF8(), &info) != 0)
     {
-        error = "state file not found: " + file.getFullPathName();
+        error = "state file not found: " + path;
         return false;
     }
 
-    if (file.getSize() > maxFileSize)
+    // A FIFO or a device could block or never end.
+    if (! S_ISREG (info.st_mode))
+    {
+        error = "state file is not a regular file: " + path;
+        return false;
+    }
+
+    if (info.st_size > maxFileSize)
     {
         error = bad + ": too large";
         return false;
     }
 
-    juce::var root;
-    const auto parsed = juce::JSON::parse (file.loadFileAsString(), root);
+    juce::FileInputStream in (file);
+    std::string text;
 
-    if (parsed.failed() || ! root.isObject())
+    if (in.openedOk())
+    {
+        // Read up to one byte past the limit: the file may have grown since stat.
+        text.resize ((size_t) std::min<juce::int64> (info.st_size, maxFileSize) + 1);
+        text.resize ((size_t) std::max (0, in.read (text.data(), (int) text.size())));
+    }
+
+    if (! in.openedOk() || in.getStatus().failed())
+    {
+        error = "cannot read state file " + path;
+        return false;
+    }
+
+    if ((juce::int64) text.size() > maxFileSize)
+    {
+        error = bad + ": too large";
+        return false;
+    }
+
+    nlohmann::json root;
+
+    try
+    {
+        // The parser keeps its own stack, and a limit keeps the document's size in check.
+        root = nlohmann::json::parse (text, [] (int depth, nlohmann::json::parse_event_t event, nlohmann::json&)
+        {
+            if ((event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start)
+                && depth > maxDepth)
+                throw TooDeep();
+
+            return true;
+        }, false);
+    }
+    catch (const TooDeep&)
+    {
+        error = bad + ": nested too deeply";
+        return false;
+    }
+
+    if (root.is_discarded() || ! root.is_object())
     {
         error = bad + ": not JSON";
         return false;
     }
 
-    if (root["format"].toString() != formatName || ! root["version"].isInt() || (int) root["version"] != formatVersion)
+    const auto format = root.find ("format");
+    const auto version = root.find ("version");
+
+    if (format == root.end() || ! format->is_string() || *format != formatName || version == root.end()
+        || ! isInt (*version) || *version != formatVersion)
     {
         error = bad + ": not a zbqx-host state file of version " + juce::String (formatVersion);
         return false;
     }
 
-    const auto* list = root["chunks"].getArray();
+    const auto list = root.find ("chunks");
 
-    if (list == nullptr)
+    if (list == root.end() || ! list->is_array())
     {
         error = bad + ": no chunk list";
         return false;
@@ -106,21 +181,24 @@ bool StateFile::read (const juce::File& file, std::vector<ChunkData>& chunks, ju
     for (const auto& entry : *list)
     {
         ChunkData chunk;
-        const auto& version = entry["version"];
 
-        if (! entry.isObject() || ! parseChunkId (entry["id"].toString(), chunk.id) || ! version.isInt()
-            || ! entry["name"].isString() || ! entry["data"].isString())
+        if (! entry.is_object() || ! entry.contains ("id") || ! entry["id"].is_string()
+            || ! parseChunkId (entry["id"].get<std::string>(), chunk.id) || ! entry.contains ("version")
+            || ! isInt (entry["version"]) || ! entry.contains ("name") || ! entry["name"].is_string()
+            || ! entry.contains ("data") || ! entry["data"].is_string())
         {
             error = bad + ": malformed chunk entry";
             return false;
         }
 
-        chunk.version = (int) version;
-        chunk.name = entry["name"].toString().toStdString();
+        chunk.version = entry["version"].get<int>();
+        chunk.name = entry["name"].get<std::string>();
 
         juce::MemoryOutputStream data;
 
-        if (! juce::Base64::convertFromBase64 (data, entry["data"].toString()))
+        const auto& text64 = entry["data"].get_ref<const std::string&>();
+
+        if (! juce::Base64::convertFromBase64 (data, juce::String::fromUTF8 (text64.data(), (int) text64.size())))
         {
             error = bad + ": chunk data is not Base64";
             return false;

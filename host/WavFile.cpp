@@ -15,19 +15,34 @@ uint32_t readLittle32 (const unsigned char* p)
     return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
 }
 
-// Where the samples of the data chunk begin, found by walking the RIFF chunks; -1 if no data
-// chunk starts inside the file.
-juce::int64 dataChunkStart (juce::InputStream& in)
+unsigned readLittle16 (const unsigned char* p)
 {
+    return (unsigned) p[0] | ((unsigned) p[1] << 8);
+}
+
+constexpr unsigned pcmCode = 1, floatCode = 3, extensibleCode = 0xfffe;
+
+// What the chunks up to the data chunk say, found by walking the RIFF chunks.
+struct Layout
+{
+    juce::int64 dataStart = -1; // where the samples begin; -1 if no data chunk starts inside the file
+    bool dataBeforeFormat = false;
+    bool formatRead = false;
+    unsigned code = 0, channels = 0, blockAlign = 0, bits = 0; // code: the extensible format's sub-format
+};
+
+Layout readLayout (juce::InputStream& in)
+{
+    Layout layout;
     const auto size = in.getTotalLength();
     unsigned char header[12];
 
     if (! in.setPosition (0) || in.read (header, 12) != 12)
-        return -1;
+        return layout;
 
     if ((std::memcmp (header, "RIFF", 4) != 0 && std::memcmp (header, "RF64", 4) != 0)
         || std::memcmp (header + 8, "WAVE", 4) != 0)
-        return -1;
+        return layout;
 
     juce::int64 position = 12;
 
@@ -36,21 +51,59 @@ juce::int64 dataChunkStart (juce::InputStream& in)
         unsigned char chunk[8];
 
         if (! in.setPosition (position) || in.read (chunk, 8) != 8)
-            return -1;
-
-        if (std::memcmp (chunk, "data", 4) == 0)
-            return position + 8;
+            return layout;
 
         const auto length = (juce::int64) readLittle32 (chunk + 4);
+
+        if (std::memcmp (chunk, "data", 4) == 0)
+        {
+            layout.dataStart = position + 8;
+            layout.dataBeforeFormat = ! layout.formatRead;
+            return layout;
+        }
+
+        unsigned char format[40] {};
+
+        if (std::memcmp (chunk, "fmt ", 4) == 0 && length >= 16
+            && in.read (format, (int) std::min<juce::int64> (length, 40)) >= 16)
+        {
+            layout.formatRead = true;
+            layout.code = readLittle16 (format);
+            layout.channels = readLittle16 (format + 2);
+            layout.blockAlign = readLittle16 (format + 12);
+            layout.bits = readLittle16 (format + 14);
+
+            // The sub-format's identifier begins with the plain format code.
+            if (layout.code == extensibleCode && length >= 40)
+                layout.code = readLittle32 (format + 24);
+        }
+
         position += 8 + length + (length & 1);
     }
 
-    return -1;
+    return layout;
+}
+
+// The RIFF size field of a float file; the format has 32 bits for it.
+uint64_t riffSize (int channels, juce::int64 frames)
+{
+    return 4 + (8 + 18) + (8 + 4) + 8 + (uint64_t) frames * (uint64_t) channels * 4;
+}
+
+// The framework's reader decodes 8, 16, 24 and 32-bit PCM and 32-bit float by the container
+// size and takes a frame to be the channels' containers side by side; anything else it would
+// turn into silence of the wrong length.
+bool decodable (const Layout& layout)
+{
+    const bool pcm = layout.code == pcmCode
+                  && (layout.bits == 8 || layout.bits == 16 || layout.bits == 24 || layout.bits == 32);
+    const bool floats = layout.code == floatCode && layout.bits == 32;
+    return (pcm || floats) && layout.blockAlign == layout.channels * layout.bits / 8;
 }
 }
 
 bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
-                    juce::String& error, juce::String& warning)
+                    juce::String& error, juce::String& warning, const LengthCheck& checkLength)
 {
     const auto path = file.getFullPathName();
     struct stat info {};
@@ -76,15 +129,37 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
         return false;
     }
 
-    const auto start = dataChunkStart (*stream);
+    const auto layout = readLayout (*stream);
     stream->setPosition (0);
+
+    if (layout.dataStart >= 0 && layout.dataBeforeFormat)
+    {
+        error = "no format chunk precedes the data chunk: " + path;
+        return false;
+    }
 
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
 
-    if (reader == nullptr || start < 0)
+    if (reader == nullptr || layout.dataStart < 0)
     {
         error = "not a readable WAV file: " + path;
+        return false;
+    }
+
+    if (! decodable (layout))
+    {
+        error = "unsupported sample format: " + juce::String (layout.bits) + "-bit "
+              + (layout.code == floatCode ? "float" : "PCM") + " in frames of " + juce::String (layout.blockAlign)
+              + " bytes (8, 16, 24 or 32-bit PCM, or 32-bit float only): " + path;
+        return false;
+    }
+
+    // A second format chunk after the data would change how the reader decodes it.
+    if (reader->bitsPerSample != layout.bits || reader->numChannels != layout.channels
+        || reader->usesFloatingPointData != (layout.code == floatCode))
+    {
+        error = "the format chunks of " + path + " disagree";
         return false;
     }
 
@@ -94,16 +169,16 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
         return false;
     }
 
-    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+    const auto bytesPerFrame = (juce::int64) layout.blockAlign;
 
-    if (bytesPerFrame <= 0 || ! (reader->sampleRate > 0.0))
+    if (! (reader->sampleRate > 0.0))
     {
         error = "unsupported WAV file: " + path;
         return false;
     }
 
     // The header's data size may claim more than the file holds: read what is there.
-    const auto available = std::max<juce::int64> (0, (reader->input->getTotalLength() - start) / bytesPerFrame);
+    const auto available = std::max<juce::int64> (0, (reader->input->getTotalLength() - layout.dataStart) / bytesPerFrame);
     const auto claimed = reader->lengthInSamples;
     const auto frames = std::min (claimed, available);
 
@@ -113,7 +188,12 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
         return false;
     }
 
-    if (frames < claimed)
+    if (checkLength != nullptr && ! checkLength ((int) reader->numChannels, frames, error))
+        return false;
+
+    if (frames == 0)
+        warning = "the data chunk of " + path + " holds no audio frames";
+    else if (frames < claimed)
         warning = "the data chunk of " + path + " ends early: read " + juce::String (frames) + " of "
                 + juce::String (claimed) + " frames";
 
@@ -130,12 +210,17 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
     return true;
 }
 
+bool WavFile::floatFileFits (int channels, juce::int64 frames)
+{
+    return riffSize (channels, frames) <= std::numeric_limits<uint32_t>::max();
+}
+
 bool WavFile::write (juce::OutputStream& out, const juce::AudioBuffer<float>& samples, double sampleRate)
 {
     const auto channels = (uint32_t) samples.getNumChannels();
     const auto frames = (uint64_t) samples.getNumSamples();
     const uint64_t dataBytes = frames * channels * 4;
-    const uint64_t riffBytes = 4 + (8 + 18) + (8 + 4) + 8 + dataBytes;
+    const uint64_t riffBytes = riffSize ((int) channels, (juce::int64) frames);
 
     if (riffBytes > std::numeric_limits<uint32_t>::max() || channels == 0)
         return false;

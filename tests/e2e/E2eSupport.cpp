@@ -249,6 +249,12 @@ CommandResult runHostOnDisplay (const std::vector<std::string>& args, std::chron
                        args, limit);
 }
 
+CommandResult runHostIn (const juce::File& folder, const std::string& wrapper, const std::vector<std::string>& args)
+{
+    return runCommand ("env -C " + quoted (folder.getFullPathName().toStdString()) + " " + wrapper + " " + quoted (hostPath()),
+                       args);
+}
+
 std::map<std::string, double> controlsValues (const ChunkData& chunk)
 {
     const auto& data = chunk.data;

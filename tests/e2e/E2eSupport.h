@@ -63,6 +63,10 @@ CommandResult runHost (const std::vector<std::string>& args, std::chrono::second
 // The same on a virtual X display of its own (for the gui command).
 CommandResult runHostOnDisplay (const std::vector<std::string>& args, std::chrono::seconds limit = commandTimeLimit);
 
+// The same with the working directory in a folder and the host's path after a wrapper: words
+// of the shell that start it (a display, a limit), or nothing.
+CommandResult runHostIn (const juce::File& folder, const std::string& wrapper, const std::vector<std::string>& args);
+
 // The chunk of an instance's saved state with this identifier; fails the test when absent.
 ChunkData chunkWithId (const std::vector<ChunkData>& chunks, AAX_CTypeID id);
 

@@ -1,26 +1,114 @@
-// zbqx-host render against hostile inputs and output paths: each case gives one line on
-// stderr and a known exit status, and an output file that was there stays byte for byte.
+// zbqx-host against hostile inputs, plug-in paths and output paths: each case gives one line
+// on stderr and a known exit status, and everything that was in its folder stays byte for
+// byte. Devices and FIFOs are made inside the case's folder.
 
 #include "E2eSupport.h"
+#include "StateFile.h"
 #include "WavFile.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
 
 namespace
 {
 struct HostileCase
 {
     const char* name;
-    std::vector<std::string> args; // after "render PLUGIN"; @x is a path in the case's folder
+    std::vector<std::string> args; // after "COMMAND PLUGIN"; @x is a path in the case's folder,
+                                   // @/x an absolute path, other names are relative to the folder
     int exitCode;
     const char* stderrStart;       // the single line on stderr begins with this
-    bool outputWritten;
+    bool outputWritten;            // out.wav in the folder
+    const char* command = "render";
+    const char* plugin = nullptr;  // as an argument; null for the built plug-in
 };
 
 void PrintTo (const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+// Every child is bounded in time; the gui command gets a virtual display of its own.
+const std::string bounded = "timeout -k 5 180";
+const std::string boundedOnDisplay = bounded + " xvfb-run -a -s '-screen 0 1600x1200x24'";
+
+// A shell that starts the host with at most this many 512-byte blocks per file written, where
+// a write beyond the limit fails instead of ending the process.
+std::string withWriteLimit (int blocks)
+{
+    return "sh -c 'ulimit -f " + std::to_string (blocks) + "; trap \"\" XFSZ; exec \"$0\" \"$@\"'";
+}
+
+juce::MemoryBlock riff (const std::vector<std::pair<std::string, juce::MemoryBlock>>& chunks, uint32_t extraDataBytes = 0)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+
+    for (const auto& [id, data] : chunks)
+    {
+        body.write (id.data(), 4);
+        body.writeInt ((int) (data.getSize() + (id == "data" ? extraDataBytes : 0)));
+        body.write (data.getData(), data.getSize());
+
+        if ((data.getSize() & 1) != 0)
+            body.writeByte (0);
+    }
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (body.getDataSize() + extraDataBytes));
+    out.write (body.getData(), body.getDataSize());
+    return out.getMemoryBlock();
+}
+
+// A format chunk; with validBits it is the extensible form, whose sub-format is the code.
+juce::MemoryBlock formatChunk (int code, int channels, int rate, int blockAlign, int bits, int validBits = 0)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort ((short) (validBits > 0 ? 0xfffe : code));
+    out.writeShort ((short) channels);
+    out.writeInt (rate);
+    out.writeInt (rate * blockAlign);
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bits);
+
+    if (validBits > 0)
+    {
+        const unsigned char guidTail[] = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        out.writeShort (22);
+        out.writeShort ((short) validBits);
+        out.writeInt (channels == 1 ? 4 : 3);
+        out.writeInt (code);
+        out.write (guidTail, sizeof (guidTail));
+    }
+
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock bytes (size_t count, int seed)
+{
+    juce::MemoryBlock block (count);
+
+    for (size_t i = 0; i < count; ++i)
+        block[i] = (char) ((i * 37 + (size_t) seed) & 0xff);
+
+    return block;
+}
 
 // A WAV header for 16-bit mono at the given rate whose data chunk claims claimedFrames while
 // the file holds actualFrames.
@@ -47,6 +135,85 @@ juce::MemoryBlock wavWithClaim (uint32_t rate, uint32_t claimedFrames, uint32_t 
     return out.getMemoryBlock();
 }
 
+// A state file holding one framework chunk with this document text.
+juce::String stateWithFrameworkDocument (const std::string& text)
+{
+    juce::MemoryOutputStream data;
+    data.writeInt (0x21324356);
+    data.writeInt ((int) text.size() + 1);
+    data.write (text.c_str(), text.size() + 1);
+
+    ChunkData chunk;
+    chunk.id = e2e::juceChunk;
+    chunk.name = "";
+    chunk.data.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getDataSize());
+
+    juce::String out, error;
+    EXPECT_TRUE (StateFile::format ({ chunk }, out, error)) << error;
+    return out;
+}
+
+std::string repeated (const std::string& piece, int count)
+{
+    std::string out;
+
+    for (int i = 0; i < count; ++i)
+        out += piece;
+
+    return out;
+}
+
+// Every entry under a folder: its kind, and a regular file's size and a hash of its bytes
+// (only the size when large).
+std::map<std::string, std::string> snapshot (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    const fs::path root (folder.getFullPathName().toStdString());
+
+    for (auto it = fs::recursive_directory_iterator (root); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const auto status = it->symlink_status();
+        auto& entry = entries[fs::relative (it->path(), root).string()];
+
+        if (fs::is_regular_file (status))
+        {
+            const auto size = fs::file_size (it->path());
+            std::ostringstream content;
+
+            if (size <= (1u << 20))
+                content << std::ifstream (it->path(), std::ios::binary).rdbuf();
+
+            entry = "file " + std::to_string (size) + " " + std::to_string (std::hash<std::string>() (content.str()));
+        }
+        else
+        {
+            struct stat info {};
+            ::lstat (it->path().c_str(), &info);
+            entry = "mode " + std::to_string (info.st_mode) + " device " + std::to_string (info.st_rdev);
+        }
+    }
+
+    return entries;
+}
+
+// The names of entries that changed, appeared or went.
+std::vector<std::string> differences (const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> names;
+
+    for (const auto& [name, entry] : after)
+        if (before.count (name) == 0 || before.at (name) != entry)
+            names.push_back (name);
+
+    for (const auto& [name, entry] : before)
+        if (after.count (name) == 0)
+            names.push_back (name);
+
+    return names;
+}
+
 class HostileFiles : public ::testing::TestWithParam<HostileCase>
 {
 protected:
@@ -56,18 +223,50 @@ protected:
         ASSERT_TRUE (folder.createDirectory());
         juce::String error;
         ASSERT_TRUE (WavFile::write (path ("in.wav"), e2e::testSignal (2, 4800, 48000.0), 48000.0, error)) << error;
+        ASSERT_EQ (::link (arg ("in.wav").c_str(), arg ("in-link.wav").c_str()), 0);
         ASSERT_TRUE (path ("old.wav").replaceWithText ("an output from before"));
         ASSERT_TRUE (path ("old.json").replaceWithText ("a state from before"));
         ASSERT_TRUE (path ("a-folder").createDirectory());
         ASSERT_EQ (::mkfifo (arg ("fifo").c_str(), 0600), 0);
+
+        // A character device like the system's null device, inside the folder.
+        if (::mknod (arg ("null").c_str(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+            devicesMade = true;
+        else
+            ASSERT_EQ (errno, EPERM);
+
         ASSERT_TRUE (path ("unreadable.wav").copyFileTo (path ("in.wav")) || path ("in.wav").copyFileTo (path ("unreadable.wav")));
         ASSERT_EQ (::chmod (arg ("unreadable.wav").c_str(), 0), 0);
-        ASSERT_TRUE (path ("beyond.wav").replaceWithData (wavWithClaim (48000, 0x7fffff00u, 4800).getData(),
-                                                           wavWithClaim (48000, 0x7fffff00u, 4800).getSize()));
-        const auto truncated = wavWithClaim (48000, 4800, 3000);
-        ASSERT_TRUE (path ("truncated.wav").replaceWithData (truncated.getData(), truncated.getSize()));
-        const auto slow = wavWithClaim (500, 480, 480);
-        ASSERT_TRUE (path ("slow.wav").replaceWithData (slow.getData(), slow.getSize()));
+        write ("beyond.wav", wavWithClaim (48000, 0x7fffff00u, 4800));
+        write ("truncated.wav", wavWithClaim (48000, 4800, 3000));
+        write ("slow.wav", wavWithClaim (500, 480, 480));
+
+        // Sample formats the reader cannot decode, and a data chunk it cannot place.
+        write ("twelve-in-sixteen.wav", riff ({ { "fmt ", formatChunk (1, 1, 48000, 2, 12) }, { "data", bytes (960, 1) } }));
+        write ("twenty-in-twenty-four.wav", riff ({ { "fmt ", formatChunk (1, 1, 48000, 3, 20) }, { "data", bytes (1440, 2) } }));
+        write ("extensible-twenty.wav", riff ({ { "fmt ", formatChunk (1, 2, 48000, 6, 20, 20) }, { "data", bytes (2880, 3) } }));
+        write ("half-float.wav", riff ({ { "fmt ", formatChunk (3, 1, 48000, 2, 16) }, { "data", bytes (960, 4) } }));
+        write ("data-first.wav", riff ({ { "data", bytes (960, 5) }, { "fmt ", formatChunk (1, 1, 48000, 2, 16) } }));
+        write ("empty-data.wav", riff ({ { "fmt ", formatChunk (1, 1, 48000, 2, 16) }, { "data", {} } }));
+
+        // 8-bit stereo whose frames as 32-bit float stereo pass 4 GiB; the samples are a hole.
+        constexpr uint32_t hugeFrames = 600000000;
+        write ("huge.wav", riff ({ { "fmt ", formatChunk (1, 2, 48000, 2, 8) }, { "data", {} } }, hugeFrames * 2));
+        ASSERT_EQ (::truncate (arg ("huge.wav").c_str(), (off_t) path ("huge.wav").getSize() + (off_t) hugeFrames * 2), 0);
+
+        // State files.
+        ASSERT_TRUE (path ("nested.json").replaceWithText (repeated ("[", 60000)));
+        ASSERT_TRUE (path ("huge-number.json").replaceWithText (
+            R"({ "format": "zbqx-host state", "version": 12345678901234567890123, "chunks": [] })"));
+        ASSERT_TRUE (path ("huge-chunk-version.json").replaceWithText (
+            R"({ "format": "zbqx-host state", "version": 1, "chunks": [ { "id": "elck", )"
+            R"("version": -99999999999999999999999, "name": "", "data": "" } ] })"));
+        ASSERT_TRUE (path ("too-large.json").replaceWithText ("{"));
+        ASSERT_EQ (::truncate (arg ("too-large.json").c_str(), 64 * 1024 * 1024 + 1), 0);
+        ASSERT_TRUE (path ("instruction.json").replaceWithText (stateWithFrameworkDocument (
+            "<?xml version=\"1.0\"?><STATE><?stop here?><PARAM id=\"SCALE\" value=\"1\"/></STATE>")));
+        ASSERT_TRUE (path ("deep-chunk.json").replaceWithText (stateWithFrameworkDocument (
+            "<STATE>" + repeated ("<a>", 100000) + repeated ("</a>", 100000) + "<PARAM id=\"SCALE\" value=\"1\"/></STATE>")));
     }
 
     void TearDown() override
@@ -76,10 +275,31 @@ protected:
         folder.deleteRecursively();
     }
 
+    void write (const std::string& name, const juce::MemoryBlock& data)
+    {
+        ASSERT_TRUE (path (name).replaceWithData (data.getData(), data.getSize()));
+    }
+
     juce::File path (const std::string& name) const { return folder.getChildFile (name); }
     std::string arg (const std::string& name) const { return path (name).getFullPathName().toStdString(); }
 
+    std::string expand (const std::string& a) const
+    {
+        if (a.rfind ("@", 0) != 0)
+            return a;
+
+        return a.size() > 1 && a[1] == '/' ? a.substr (1) : arg (a.substr (1));
+    }
+
+    std::map<std::string, std::string> snapshotWithoutOutput() const
+    {
+        auto entries = snapshot (folder);
+        entries.erase ("out.wav");
+        return entries;
+    }
+
     juce::File folder;
+    bool devicesMade = false;
 };
 }
 
@@ -90,27 +310,25 @@ TEST_P (HostileFiles, OneLineKnownStatusNothingClobbered)
     if (std::string (c.name) == "UnreadableInput" && ::geteuid() == 0)
         GTEST_SKIP() << "root reads a file whatever its mode";
 
-    std::vector<std::string> args { "render", e2e::pluginPath() };
+    std::vector<std::string> args { c.command, c.plugin != nullptr ? expand (c.plugin) : e2e::pluginPath() };
 
     for (const auto& a : c.args)
-        args.push_back (a.rfind ("@", 0) == 0 ? (a.size() > 1 && a[1] == '/' ? a.substr (1) : arg (a.substr (1))) : a);
+        args.push_back (expand (a));
 
-    const auto oldWav = path ("old.wav").loadFileAsString();
-    const auto oldJson = path ("old.json").loadFileAsString();
-    const auto result = e2e::runHost (args);
+    for (const auto& a : args)
+        if (a == arg ("null") && ! devicesMade)
+            GTEST_SKIP() << "this machine does not let the test make a device node";
+
+    const auto before = snapshotWithoutOutput();
+    const auto result = e2e::runHostIn (folder, std::string (c.command) == "gui" ? boundedOnDisplay : bounded, args);
 
     EXPECT_EQ (result.exitCode, c.exitCode) << result.err;
     EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ (result.err.rfind (c.stderrStart, 0), 0u) << result.err;
-    EXPECT_EQ (path ("old.wav").loadFileAsString(), oldWav);
-    EXPECT_EQ (path ("old.json").loadFileAsString(), oldJson);
-    EXPECT_TRUE (path ("a-folder").isDirectory());
-    EXPECT_EQ (path ("a-folder").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (path ("out.wav").existsAsFile(), c.outputWritten);
 
-    // No temporary file is left behind.
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, ".zbqx*"))
-        ADD_FAILURE() << "left behind: " << f.getFullPathName();
+    // Nothing else appeared, changed or went: no temporary file either.
+    EXPECT_EQ (differences (before, snapshotWithoutOutput()), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -120,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P (
         HostileCase { "RegularFileThatFailsToRead", { "--in", "@/proc/self/mem", "--out", "@out.wav" }, 1,
                       "zbqx-host: error: not a readable WAV file", false },
         HostileCase { "FifoInput", { "--in", "@fifo", "--out", "@out.wav" }, 1, "zbqx-host: error: input is not a regular file", false },
-        HostileCase { "DeviceInput", { "--in", "@/dev/zero", "--out", "@out.wav" }, 1, "zbqx-host: error: input is not a regular file", false },
+        HostileCase { "DeviceInput", { "--in", "@null", "--out", "@out.wav" }, 1, "zbqx-host: error: input is not a regular file", false },
         HostileCase { "DirectoryInput", { "--in", "@a-folder", "--out", "@out.wav" }, 1, "zbqx-host: error: input is not a regular file", false },
         HostileCase { "DataBeyondTheFile", { "--in", "@beyond.wav", "--out", "@out.wav" }, 0, "zbqx-host: warning: ", true },
         HostileCase { "TruncatedData", { "--in", "@truncated.wav", "--out", "@out.wav" }, 0, "zbqx-host: warning: ", true },
@@ -128,21 +346,78 @@ INSTANTIATE_TEST_SUITE_P (
                       "zbqx-host: error: the sample rate must be from 1000 to 768000 Hz", false },
         HostileCase { "RateOptionOutOfRange", { "--in", "@in.wav", "--out", "@out.wav", "--rate", "500" }, 2,
                       "zbqx-host: error: the sample rate must be from 1000 to 768000 Hz", false },
+        HostileCase { "TwelveBitsInSixteen", { "--in", "@twelve-in-sixteen.wav", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: unsupported sample format: 12-bit PCM", false },
+        HostileCase { "TwentyBitsInTwentyFour", { "--in", "@twenty-in-twenty-four.wav", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: unsupported sample format: 20-bit PCM", false },
+        HostileCase { "ExtensibleTwentyBitsInTwentyFour", { "--in", "@extensible-twenty.wav", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: unsupported sample format: 20-bit PCM", false },
+        HostileCase { "SixteenBitFloat", { "--in", "@half-float.wav", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: unsupported sample format: 16-bit float", false },
+        HostileCase { "DataBeforeFormat", { "--in", "@data-first.wav", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: no format chunk precedes the data chunk", false },
+        HostileCase { "EmptyDataChunk", { "--in", "@empty-data.wav", "--out", "@out.wav" }, 0,
+                      "zbqx-host: warning: the data chunk of", true },
+        HostileCase { "OutputBeyondFourGiB", { "--in", "@huge.wav", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: the output would exceed the 4 GiB", false },
+        HostileCase { "StateInFifo", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@fifo" }, 1,
+                      "zbqx-host: error: state file is not a regular file", false },
+        HostileCase { "StateInDevice", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@null" }, 1,
+                      "zbqx-host: error: state file is not a regular file", false },
+        HostileCase { "StateInDirectory", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@a-folder" }, 1,
+                      "zbqx-host: error: state file is not a regular file", false },
+        HostileCase { "StateInTooLarge", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@too-large.json" }, 1,
+                      "zbqx-host: error: bad state file", false },
+        HostileCase { "StateInNestedDeeply", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@nested.json" }, 1,
+                      "zbqx-host: error: bad state file", false },
+        HostileCase { "StateInHugeNumber", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@huge-number.json" }, 1,
+                      "zbqx-host: error: bad state file", false },
+        HostileCase { "StateInHugeChunkVersion", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@huge-chunk-version.json" },
+                      1, "zbqx-host: error: bad state file", false },
+        HostileCase { "GuiStateInFifo", { "--state-in", "@fifo" }, 1, "zbqx-host: error: state file is not a regular file", false, "gui" },
+        HostileCase { "GuiScaleOfChunkWithInstruction", { "--scale", "1.5", "--state-in", "@instruction.json" }, 1,
+                      "zbqx-host: error: the effect's state holds no view scale", false, "gui" },
+        HostileCase { "GuiScaleOfChunkNestedDeeply", { "--scale", "1.5", "--state-in", "@deep-chunk.json" }, 1,
+                      "zbqx-host: error: the effect's state holds no view scale", false, "gui" },
         HostileCase { "OutIsADirectory", { "--in", "@in.wav", "--out", "@a-folder" }, 1, "zbqx-host: error: refusing", false },
-        HostileCase { "OutIsADevice", { "--in", "@in.wav", "--out", "@/dev/null" }, 1, "zbqx-host: error: refusing", false },
+        HostileCase { "OutIsADevice", { "--in", "@in.wav", "--out", "@null" }, 1, "zbqx-host: error: refusing", false },
         HostileCase { "OutIsAFifo", { "--in", "@in.wav", "--out", "@fifo" }, 1, "zbqx-host: error: refusing", false },
+        HostileCase { "OutEndsInSlash", { "--in", "@in.wav", "--out", "new-folder/" }, 1, "zbqx-host: error: refusing", false },
+        HostileCase { "OutEndsInSlashAfterAFile", { "--in", "@in.wav", "--out", "old.wav/" }, 1, "zbqx-host: error: refusing", false },
         HostileCase { "StateOutIsADirectory", { "--in", "@in.wav", "--out", "@old.wav", "--state-out", "@a-folder" }, 1,
                       "zbqx-host: error: refusing", false },
-        HostileCase { "StateOutIsADevice", { "--in", "@in.wav", "--out", "@old.wav", "--state-out", "@/dev/null" }, 1,
+        HostileCase { "StateOutIsADevice", { "--in", "@in.wav", "--out", "@old.wav", "--state-out", "@null" }, 1,
                       "zbqx-host: error: refusing", false },
         HostileCase { "StateOutIsAFifo", { "--in", "@in.wav", "--out", "@old.wav", "--state-out", "@fifo" }, 1,
                       "zbqx-host: error: refusing", false },
+        HostileCase { "StateOutEndsInSlash", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "state/" }, 1,
+                      "zbqx-host: error: refusing", false },
+        HostileCase { "StateOutEndsInSlashAfterAFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "old.json/" }, 1,
+                      "zbqx-host: error: refusing", false },
         HostileCase { "OutEqualsStateOut", { "--in", "@in.wav", "--out", "@old.wav", "--state-out", "@old.wav" }, 2,
                       "zbqx-host: error: --out and --state-out", false },
+        HostileCase { "StateOutIsTheInput", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "@in.wav" }, 2,
+                      "zbqx-host: error: --state-out names the input file", false },
+        HostileCase { "StateOutIsTheInputByAnotherName", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "./a-folder/../in.wav" },
+                      2, "zbqx-host: error: --state-out names the input file", false },
+        HostileCase { "StateOutIsALinkToTheInput", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "in-link.wav" }, 2,
+                      "zbqx-host: error: --state-out names the input file", false },
         HostileCase { "StateOutUnwritable", { "--in", "@in.wav", "--out", "@old.wav", "--state-out", "@no-folder/s.json" }, 1,
                       "zbqx-host: error: cannot write", false },
         HostileCase { "OutUnwritable", { "--in", "@in.wav", "--out", "@no-folder/o.wav", "--state-out", "@old.json" }, 1,
                       "zbqx-host: error: cannot write", false },
+        HostileCase { "ScreenshotIsADirectory", { "--screenshot", "@a-folder" }, 1, "zbqx-host: error: refusing", false, "gui" },
+        HostileCase { "ScreenshotIsADevice", { "--screenshot", "@null" }, 1, "zbqx-host: error: refusing", false, "gui" },
+        HostileCase { "ScreenshotIsAFifo", { "--screenshot", "@fifo" }, 1, "zbqx-host: error: refusing", false, "gui" },
+        HostileCase { "ScreenshotEndsInSlash", { "--screenshot", "shots/" }, 1, "zbqx-host: error: refusing", false, "gui" },
+        HostileCase { "ScreenshotEndsInSlashAfterAFile", { "--screenshot", "old.wav/" }, 1, "zbqx-host: error: refusing", false, "gui" },
+        HostileCase { "PluginIsAFifo", {}, 1, "zbqx-host: error: the plug-in is not a regular file", false, "describe", "@fifo" },
+        HostileCase { "PluginIsADevice", {}, 1, "zbqx-host: error: the plug-in is not a regular file", false, "describe", "@null" },
+        HostileCase { "PluginIsADirectory", {}, 1, "zbqx-host: error: the plug-in is not a regular file", false, "describe", "@a-folder" },
+        HostileCase { "RenderPluginIsAFifo", { "--in", "@in.wav", "--out", "@out.wav" }, 1,
+                      "zbqx-host: error: the plug-in is not a regular file", false, "render", "@fifo" },
+        HostileCase { "PluginBareNameIsNotSearchedFor", {}, 1, "zbqx-host: error: plug-in not found: libc.so.6", false, "describe",
+                      "libc.so.6" },
         HostileCase { "UnknownParameterIsAUsageError", { "--in", "@in.wav", "--out", "@old.wav", "--set", "ZBQX_9=1" }, 2,
                       "zbqx-host: error: unknown parameter", false }),
     [] (const ::testing::TestParamInfo<HostileCase>& info) { return std::string (info.param.name); });
@@ -160,6 +435,37 @@ TEST_F (HostileFiles, ReadsOnlyWhatTheFileHoldsAndSaysSo)
     EXPECT_EQ (out.getNumSamples(), 3000);
 }
 
+TEST_F (HostileFiles, ExtensibleSamplesAreReadFromTheirContainer)
+{
+    // 20 valid bits sit at the top of each 24-bit container; the reader takes the container.
+    juce::MemoryOutputStream data;
+    const int values[] = { 0x7ffff0, -0x800000, 0x123450, -0x000010, 0 };
+
+    for (const int v : values)
+    {
+        data.writeByte ((char) (v & 0xff));
+        data.writeByte ((char) ((v >> 8) & 0xff));
+        data.writeByte ((char) ((v >> 16) & 0xff));
+    }
+
+    write ("extensible-24.wav", riff ({ { "fmt ", formatChunk (1, 1, 44100, 3, 24, 20) }, { "data", data.getMemoryBlock() } }));
+
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    juce::String error, warning;
+    ASSERT_TRUE (WavFile::read (path ("extensible-24.wav"), samples, rate, error, warning)) << error;
+    EXPECT_EQ (warning, "");
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_EQ (samples.getNumSamples(), 5);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ (samples.getSample (0, i), (float) values[i] / 8388608.0f) << i;
+
+    const auto result = e2e::runHost ({ "render", e2e::pluginPath(), "--in", arg ("extensible-24.wav"), "--out", arg ("out.wav") });
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.err, "");
+}
+
 TEST_F (HostileFiles, NamesUpToTheFileSystemLimitWork)
 {
     const std::string longName = std::string (251, 'n') + ".wav";
@@ -169,6 +475,146 @@ TEST_F (HostileFiles, NamesUpToTheFileSystemLimitWork)
     ASSERT_EQ (result.exitCode, 0) << result.err;
     EXPECT_TRUE (path (longName).existsAsFile());
     EXPECT_TRUE (path (longState).existsAsFile());
+}
+
+TEST_F (HostileFiles, ScreenshotNamesUpToTheFileSystemLimitWork)
+{
+    const std::string longName = std::string (251, 'p') + ".png";
+    const auto result = e2e::runHostIn (folder, boundedOnDisplay, { "gui", e2e::pluginPath(), "--screenshot", longName });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto image = juce::ImageFileFormat::loadFrom (path (longName));
+    EXPECT_GT (image.getWidth(), 0);
+}
+
+TEST_F (HostileFiles, ABareNameIsTheFileInTheWorkingFolder)
+{
+    ASSERT_TRUE (juce::File (e2e::pluginPath()).copyFileTo (path ("copy.aaxdll")));
+    const auto result = e2e::runHostIn (folder, bounded, { "describe", "copy.aaxdll" });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (juce::JSON::parse (result.out).isObject()) << result.out;
+}
+
+// Writes that fail part way (a full disk, a file size limit) are errors, and neither output
+// takes its place.
+TEST_F (HostileFiles, FailedWritesLeaveNothing)
+{
+    const struct
+    {
+        const char* name;
+        int blocks;
+        std::vector<std::string> args;
+        const char* wrapperBefore;
+    } cases[] = {
+        // The limit falls inside the last stretch of the file.
+        { "OutputCutShort", 72, { "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("old.wav") }, "" },
+        { "StateFitsOutputDoesNot", 72,
+          { "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("old.wav"), "--state-out", arg ("old.json") }, "" },
+        { "Screenshot", 8, { "gui", e2e::pluginPath(), "--screenshot", arg ("old.wav") },
+          "xvfb-run -a -s '-screen 0 1600x1200x24' " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = snapshot (folder);
+        const auto result = e2e::runHostIn (folder, bounded + " " + c.wrapperBefore + withWriteLimit (c.blocks), c.args);
+
+        EXPECT_EQ (result.exitCode, 1) << result.err;
+        EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ (result.err.rfind ("zbqx-host: error: cannot write", 0), 0u) << result.err;
+        EXPECT_EQ (differences (before, snapshot (folder)), std::vector<std::string>());
+    }
+}
+
+// SIGINT or SIGTERM while the outputs are being written removes the temporary files, and the
+// process still ends by that signal.
+TEST_F (HostileFiles, InterruptedRenderLeavesNoTemporaryFiles)
+{
+    const auto temporaries = [this] { return folder.findChildFiles (juce::File::findFiles, false, ".zbqx-*"); };
+
+    for (const int signal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (signal);
+        bool interrupted = false;
+
+        // The signal must come while the files are written: a longer input gives more time.
+        for (int minutes = 2; minutes <= 32 && ! interrupted; minutes *= 4)
+        {
+            const auto frames = (uint32_t) (minutes * 60 * 48000);
+            write ("long.wav", wavWithClaim (48000, frames, frames));
+
+            const std::vector<std::string> args { e2e::hostPath(), "render", e2e::pluginPath(), "--in", arg ("long.wav"),
+                                                  "--out", arg ("out.wav"), "--block", "8192", "--state-out", arg ("out.json") };
+            std::vector<char*> argv;
+
+            for (const auto& a : args)
+                argv.push_back (const_cast<char*> (a.c_str()));
+
+            argv.push_back (nullptr);
+
+            // Its own output streams in the folder, and the signals at their defaults.
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init (&files);
+            posix_spawn_file_actions_addopen (&files, 1, arg ("child-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen (&files, 2, arg ("child-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init (&attributes);
+            sigset_t defaults, none;
+            sigemptyset (&defaults);
+            sigaddset (&defaults, SIGINT);
+            sigaddset (&defaults, SIGTERM);
+            sigemptyset (&none);
+            posix_spawnattr_setsigdefault (&attributes, &defaults);
+            posix_spawnattr_setsigmask (&attributes, &none);
+            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+            pid_t child = -1;
+            const int spawned = posix_spawn (&child, argv[0], &files, &attributes, argv.data(), environ);
+            posix_spawn_file_actions_destroy (&files);
+            posix_spawnattr_destroy (&attributes);
+            ASSERT_EQ (spawned, 0);
+
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (180);
+            int status = 0;
+            bool ended = false, sent = false;
+
+            while (! ended)
+            {
+                if (! sent && temporaries().size() == 2)
+                    sent = ::kill (child, signal) == 0;
+
+                ended = ::waitpid (child, &status, WNOHANG) == child;
+
+                if (! ended && std::chrono::steady_clock::now() > deadline)
+                {
+                    ::kill (child, SIGKILL);
+                    ::waitpid (child, &status, 0);
+                    FAIL() << "the render did not end in time";
+                }
+
+                if (! ended)
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+
+            if (sent && WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            {
+                // It finished before the signal came: try again with a longer input.
+                path ("out.wav").deleteFile();
+                path ("out.json").deleteFile();
+                continue;
+            }
+
+            interrupted = true;
+            EXPECT_TRUE (sent);
+            EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << status << " "
+                                                                               << path ("child-err.txt").loadFileAsString();
+            EXPECT_TRUE (temporaries().isEmpty());
+            EXPECT_FALSE (path ("out.wav").exists());
+            EXPECT_FALSE (path ("out.json").exists());
+        }
+
+        EXPECT_TRUE (interrupted) << "every render finished before the signal came";
+    }
 }
 
 TEST_F (HostileFiles, SoxReadsTheOutputWithoutWarnings)
@@ -195,4 +641,17 @@ TEST (HostCommandUsage, HelpAndNoArguments)
     const auto none = e2e::runHost ({});
     EXPECT_EQ (none.exitCode, 2);
     EXPECT_EQ (none.err.rfind ("usage: zbqx-host", 0), 0u) << none.err;
+}
+
+TEST (HostCommandUsage, EachCommandShowsItsOwnUsage)
+{
+    for (const std::string command : { "describe", "render", "gui" })
+    {
+        SCOPED_TRACE (command);
+        const auto help = e2e::runHost ({ command, "--help" });
+        EXPECT_EQ (help.exitCode, 0) << help.err;
+        EXPECT_EQ (help.out.rfind ("usage: zbqx-host " + command + " PLUGIN", 0), 0u) << help.out;
+        EXPECT_EQ (help.out.find (command == "describe" ? "render" : "describe"), std::string::npos) << help.out;
+        EXPECT_EQ (help.err, "");
+    }
 }
