@@ -341,6 +341,12 @@ void MQXPreamp::applyAllParametersUnderLease()
     channelTarget.store (channel);
     prepareChannel (channel);
 
+    // Before the first block this push is where the effect starts (a bounce, a project being
+    // reopened): the factor it has just prepared is in use, so the host echoing that value
+    // back must not fade the start out and in again.
+    if (! processingStarted.load (std::memory_order_acquire))
+        oversamplingCommitted.store (oversamplingRequested.load());
+
     inputPeakLevel.store (0.0f, std::memory_order_relaxed);
     meterRelease = std::exp (-1000.0f / (sampleRate * 200.0f));
 

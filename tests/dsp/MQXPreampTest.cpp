@@ -359,6 +359,40 @@ TEST (MQXPreamp, SwitchedOnBeforeTheTickFadesToSilenceFirst)
     EXPECT_EQ (p->getFadeState(), FadeState::FadeInFromSilence);
 }
 
+TEST (MQXPreamp, RecommittingThePushedFactorFadesOnlyOnceBlocksHaveRun)
+{
+    Values v = defaults();
+    v[9] = 1.0f;
+    auto p = makePreamp (44100.0f, 256, v);
+    ASSERT_EQ (p->getActiveOversamplingIndex (0), 3);
+
+    // Before the first block the push is where the effect starts: the host handing back the
+    // factor it was given changes nothing, and the first block is heard in full.
+    p->setParameter (9, 1.0f);
+    p->commitParameter (9);
+    EXPECT_FALSE (p->isTimerRunning());
+    samplesWhile (*p, FadeState::On, 300);
+    EXPECT_EQ (p->getFadeState(), FadeState::On);
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 3);
+
+    // A change of factor still fades to silence.
+    p->setParameter (9, 1.0f / 3.0f);
+    p->commitParameter (9);
+    samplesWhile (*p, FadeState::On, 10);
+    EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
+    p->stopTimer();
+
+    // Once blocks have run, the first commit after a push fades and re-prepares, even at the
+    // factor in use.
+    push (*p, 44100.0f, 256, v);
+    ASSERT_EQ (p->getFadeState(), FadeState::On);
+    p->setParameter (9, 1.0f);
+    p->commitParameter (9);
+    samplesWhile (*p, FadeState::On, 10);
+    EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
+    p->stopTimer();
+}
+
 TEST (MQXPreamp, SilentBlocksAreZeros)
 {
     auto p = makePreamp (44100.0f, 512, defaults());

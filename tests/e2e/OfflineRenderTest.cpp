@@ -1,15 +1,19 @@
-// Offline renders: every oversampling factor is heard from the first sample, whether it comes
-// from --set or from a state file, and transitions land at the same sample on every run.
+// Offline renders: every setting, the oversampling factor included, is heard at its full level
+// from the first sample, whether it comes from --set or from a state file, and transitions
+// land at the same sample on every run.
 
 #include "E2eSupport.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -121,6 +125,25 @@ double nonHarmonicShare (const juce::AudioBuffer<float>& buffer, int from, doubl
     return other / total;
 }
 
+// How far, in dB, the level of any 10 ms window of channel 0 strays from the level of the
+// last half second, once the first 20 ms (the filters' onset) are past.
+double largestLevelStray (const juce::AudioBuffer<float>& buffer, double rate)
+{
+    const int window = (int) (rate * 0.01);
+    const int length = buffer.getNumSamples();
+    const int steadyLength = (int) (rate * 0.5);
+    const double steady = buffer.getRMSLevel (0, length - steadyLength, steadyLength);
+    double largest = 0.0;
+
+    for (int start = (int) (rate * 0.02); start + window <= length; start += window)
+    {
+        const double level = std::max ((double) buffer.getRMSLevel (0, start, window), 1e-9);
+        largest = std::max (largest, std::abs (20.0 * std::log10 (level / steady)));
+    }
+
+    return largest;
+}
+
 const double factorValues[] = { 0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0 };
 }
 
@@ -152,17 +175,76 @@ TEST (OfflineRender, EveryOversamplingFactorIsHeardFromTheFirstSample)
         ASSERT_EQ (fromSet.getNumSamples(), input.getNumSamples());
         EXPECT_TRUE (identical (fromSet, fromState)) << "factor index " << k;
 
-        // The input never rests, so no 10 ms of the output may either.
+        // The input never rests, so no 10 ms of the output may either, and a steady input
+        // gives a steady output: no fade at the start.
         const int window = (int) (rate * 0.01);
 
         for (int start = 0; start + window <= fromSet.getNumSamples(); start += window)
             ASSERT_GT (fromSet.getMagnitude (0, start, window), 1e-4f) << "factor index " << k << ", silent at " << start;
+
+        EXPECT_LT (largestLevelStray (fromSet, rate), 1.0) << "factor index " << k << " by --set";
+        EXPECT_LT (largestLevelStray (fromState, rate), 1.0) << "factor index " << k << " by --state-in";
 
         share[k] = nonHarmonicShare (fromSet, 8192, 5000.0, rate);
     }
 
     // Oversampling keeps the distortion's products above Nyquist from folding back.
     EXPECT_GT (10.0 * std::log10 (share[0] / share[3]), 20.0) << share[0] << " vs " << share[3];
+}
+
+namespace
+{
+struct StartCase
+{
+    const char* name;
+    std::vector<std::string> sets;
+    bool bypassed;
+};
+
+const StartCase startCases[] = {
+    { "Clean at 8x", { "ZBQX_000100=0", "ZBQX_000810=1" }, false },
+    { "Drive knobs at 2x", { "ZBQX_000100=1", "ZBQX_000300=0.9", "ZBQX_000600=0.8", "ZBQX_000810=0.33333" }, false },
+    { "volume and dry/wet at 4x", { "ZBQX_000010=0.8", "ZBQX_000800=0.5", "ZBQX_000810=0.66667" }, false },
+    { "Clean, quiet, at 1x", { "ZBQX_000100=0", "ZBQX_000010=0.2", "ZBQX_000200=0.9" }, false },
+    { "switched off at 8x", { "ZBQX_000000=0", "ZBQX_000810=1" }, true },
+};
+}
+
+TEST (OfflineRender, OtherSettingsHoldFromTheFirstSample)
+{
+    const double rate = 44100.0;
+    const auto folder = e2e::scratchFolder().getNonexistentChildFile ("settings", "", false);
+    ASSERT_TRUE (folder.createDirectory());
+    juce::String error;
+    ASSERT_TRUE (WavFile::write (folder.getChildFile ("in.wav"), sine (5000.0, rate, (int) rate, 0.5f), rate, error)) << error;
+    const auto input = readWav (folder.getChildFile ("in.wav"));
+    const auto path = [&] (const juce::String& name) { return folder.getChildFile (name).getFullPathName().toStdString(); };
+
+    for (const auto& c : startCases)
+    {
+        std::vector<std::string> args { "render", e2e::pluginPath(), "--in", path ("in.wav"), "--out", path ("set.wav"),
+                                        "--state-out", path ("state.json") };
+
+        for (const auto& set : c.sets)
+            args.insert (args.end(), { "--set", set });
+
+        const auto set = e2e::runHost (args);
+        ASSERT_EQ (set.exitCode, 0) << c.name << ": " << set.err;
+        const auto restored = e2e::runHost ({ "render", e2e::pluginPath(), "--in", path ("in.wav"), "--out",
+                                              path ("restored.wav"), "--state-in", path ("state.json") });
+        ASSERT_EQ (restored.exitCode, 0) << c.name << ": " << restored.err;
+
+        for (const auto& file : { "set.wav", "restored.wav" })
+        {
+            const auto output = readWav (folder.getChildFile (file));
+            ASSERT_EQ (output.getNumSamples(), input.getNumSamples()) << c.name << ", " << file;
+
+            if (c.bypassed)
+                EXPECT_TRUE (identical (output, input)) << c.name << ", " << file;
+            else
+                EXPECT_LT (largestLevelStray (output, rate), 1.0) << c.name << ", " << file;
+        }
+    }
 }
 
 namespace
