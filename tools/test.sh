@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), configures, builds and runs every test:
 # the release tree, then the unit tests again under AddressSanitizer/UBSan, then the
-# thread stress tests under ThreadSanitizer.
+# thread stress tests under ThreadSanitizer, then every fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -18,3 +18,5 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE tsan
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_TSAN=ON -DZBQX_BUILD_BENCHMARKS=OFF
 cmake --build build-tsan -j"$jobs"
 ctest --test-dir build-tsan --output-on-failure -L tsan --no-tests=ignore
+
+bash tools/fuzz.sh
