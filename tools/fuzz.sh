@@ -37,7 +37,7 @@ fuzz_one()
     local status=0
     TMPDIR="$dir/tmp" \
     ASAN_OPTIONS="detect_leaks=1" \
-    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/ubsan-suppressions.txt" \
         "$tree/fuzz/$target" "$dir/corpus" -artifact_prefix="$dir/" \
             -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss_mb" -detect_leaks=1 \
             -print_final_stats=1 >"$dir/log" 2>&1 || status=$?
