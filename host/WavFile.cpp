@@ -15,19 +15,28 @@ uint32_t readLittle32 (const unsigned char* p)
     return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
 }
 
-// Where the samples of the data chunk begin, found by walking the RIFF chunks; -1 if no data
-// chunk starts inside the file.
-juce::int64 dataChunkStart (juce::InputStream& in)
+struct ChunkLayout
+{
+    juce::int64 dataStart = -1; // where the samples begin; -1 if no data chunk starts inside the file
+    juce::int64 end = 0;        // where the chunks the framework's reader may see end
+};
+
+// Walks the RIFF chunks. The framework's reader allocates and parses as much as a chunk claims,
+// so a file whose chunk before the samples runs past its end has no samples, and a chunk after
+// the samples that does so is cut off, with what follows it. The data chunk may run past the end.
+ChunkLayout chunkLayout (juce::InputStream& in)
 {
     const auto size = in.getTotalLength();
+    ChunkLayout layout;
+    layout.end = size;
     unsigned char header[12];
 
     if (! in.setPosition (0) || in.read (header, 12) != 12)
-        return -1;
+        return layout;
 
     if ((std::memcmp (header, "RIFF", 4) != 0 && std::memcmp (header, "RF64", 4) != 0)
         || std::memcmp (header + 8, "WAVE", 4) != 0)
-        return -1;
+        return layout;
 
     juce::int64 position = 12;
 
@@ -36,16 +45,26 @@ juce::int64 dataChunkStart (juce::InputStream& in)
         unsigned char chunk[8];
 
         if (! in.setPosition (position) || in.read (chunk, 8) != 8)
-            return -1;
-
-        if (std::memcmp (chunk, "data", 4) == 0)
-            return position + 8;
+            return layout;
 
         const auto length = (juce::int64) readLittle32 (chunk + 4);
+        const bool isData = std::memcmp (chunk, "data", 4) == 0;
+
+        if (isData && layout.dataStart < 0)
+            layout.dataStart = position + 8;
+
+        if (position + 8 + length > size)
+        {
+            if (! isData)
+                layout.end = position;
+
+            break;
+        }
+
         position += 8 + length + (length & 1);
     }
 
-    return -1;
+    return layout;
 }
 }
 
@@ -76,13 +95,20 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
         return false;
     }
 
-    const auto start = dataChunkStart (*stream);
-    stream->setPosition (0);
+    const auto layout = chunkLayout (*stream);
+    const auto start = layout.dataStart;
+
+    if (start < 0 || ! stream->setPosition (0))
+    {
+        error = "not a readable WAV file: " + path;
+        return false;
+    }
 
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::SubregionStream (stream.release(), 0, layout.end, true), true));
 
-    if (reader == nullptr || start < 0)
+    if (reader == nullptr)
     {
         error = "not a readable WAV file: " + path;
         return false;
