@@ -128,9 +128,17 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
         return false;
     }
 
+    // An RF64 data size from 2^63 up comes out as a negative length: no size at all.
+    const auto claimed = reader->lengthInSamples;
+
+    if (claimed < 0)
+    {
+        error = "unsupported WAV file: " + path;
+        return false;
+    }
+
     // The header's data size may claim more than the file holds: read what is there.
     const auto available = std::max<juce::int64> (0, (reader->input->getTotalLength() - start) / bytesPerFrame);
-    const auto claimed = reader->lengthInSamples;
     const auto frames = std::min (claimed, available);
 
     if (frames > std::numeric_limits<int>::max())

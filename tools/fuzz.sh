@@ -4,14 +4,14 @@
 # there, never in the repository). Prints a summary per target; a crash, leak, timeout or
 # out-of-memory in any target fails the script. tools/test.sh runs it last.
 #
-#   ZBQX_FUZZ_SECONDS   fuzzing time per target (default 120)
+#   ZBQX_FUZZ_SECONDS   fuzzing time per target (default 180)
 #   ZBQX_FUZZ_TIMEOUT   seconds one input may take (default 10)
 #   ZBQX_FUZZ_RSS_MB    memory limit per target in MB (default 2048)
 #   ZBQX_FUZZ_JOBS      targets fuzzed at once (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${ZBQX_FUZZ_SECONDS:-120}"
+seconds="${ZBQX_FUZZ_SECONDS:-180}"
 timeout="${ZBQX_FUZZ_TIMEOUT:-10}"
 rss_mb="${ZBQX_FUZZ_RSS_MB:-2048}"
 jobs="${ZBQX_FUZZ_JOBS:-$(nproc)}"

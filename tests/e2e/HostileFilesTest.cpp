@@ -222,6 +222,43 @@ TEST_F (HostileFiles, AChunkRunningPastTheEndIsLeftOut)
     }
 }
 
+// An RF64 file keeps its data size in the ds64 chunk as 64 bits; one from 2^63 up is refused
+// before anything is allocated for it.
+TEST_F (HostileFiles, RF64DataSizeBeyondSignedRangeIsRefused)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (0x1000);
+    out.writeInt64 ((juce::int64) 0x8000000000000002ull);
+    out.writeInt64 (0);
+    out.writeInt (0);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (22050);
+    out.writeInt (44100);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (-1);
+
+    for (int i = 0; i < 8; ++i)
+        out.writeShort ((short) (1000 * i));
+
+    ASSERT_TRUE (path ("huge.wav").replaceWithData (out.getData(), out.getDataSize()));
+
+    juce::AudioBuffer<float> read;
+    double rate = 0.0;
+    juce::String error, warning;
+    EXPECT_FALSE (WavFile::read (path ("huge.wav"), read, rate, error, warning));
+    EXPECT_TRUE (error.startsWith ("unsupported WAV file")) << error;
+    EXPECT_EQ (read.getNumSamples(), 0);
+}
+
 TEST_F (HostileFiles, NamesUpToTheFileSystemLimitWork)
 {
     const std::string longName = std::string (251, 'n') + ".wav";
