@@ -1,14 +1,18 @@
 // libFuzzer target for the processor's state and preset loaders. The first byte picks the
 // entry point, the rest is its input. Any crash, hang or inconsistent processor is a finding.
 #include "DocumentReading.h"
+#include "FuzzCheck.h"
+#include "ProcessorCheck.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+
 // The framework's chunk layout: magic number, text length, then the bytes as they are.
 juce::MemoryBlock chunkFromBytes (const char* bytes, size_t numBytes)
 {
@@ -21,34 +25,39 @@ juce::MemoryBlock chunkFromBytes (const char* bytes, size_t numBytes)
     return block;
 }
 
-void check (bool condition)
+// Prepared once, so that every load goes on to the amp model as it does in a running host.
+ZemplarBrosnaQXAudioProcessor& preparedProcessor()
 {
-    if (! condition)
-        std::abort();
+    static ZemplarBrosnaQXAudioProcessor processor;
+    static const bool prepared = [] {
+        processor.prepareToPlay (sampleRate, blockSize);
+        return true;
+    }();
+    (void) prepared;
+    return processor;
 }
 
-void checkConsistent (ZemplarBrosnaQXAudioProcessor& p)
+// One block of a loud tone through the model: whatever state was loaded, the output is finite.
+void processOneBlock (ZemplarBrosnaQXAudioProcessor& processor)
 {
-    const int current = p.getCurrentProgram();
-    check (current >= 0 && current < ZemplarBrosnaQXAudioProcessor::numPrograms);
+    static juce::AudioBuffer<float> buffer (2, blockSize);
+    static juce::MidiBuffer midi;
 
-    for (auto& program : p.programs)
-    {
-        const int row = program.activeChannel;
-        check (row == 0 || row == 1);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (ch, i, 0.8f * (float) std::sin (0.2 * (i + 7 * ch)));
 
-        for (auto& values : program.values)
-            for (auto& v : values)
-                check (v.load() >= 0.0f && v.load() <= 1.0f);
-    }
+    processor.processBlock (buffer, midi);
 
-    check (std::isfinite (p.guiScale.load()));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            FUZZ_CHECK (std::isfinite (buffer.getSample (ch, i)));
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static ZemplarBrosnaQXAudioProcessor processor;
+    auto& processor = preparedProcessor();
 
     if (size == 0)
         return 0;
@@ -82,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
-    checkConsistent (processor);
+    checkProcessorConsistent (processor);
+    processOneBlock (processor);
     return 0;
 }

@@ -22,10 +22,14 @@ unsigned readLittle16 (const unsigned char* p)
 
 constexpr unsigned pcmCode = 1, floatCode = 3, extensibleCode = 0xfffe;
 
-// What the chunks up to the data chunk say, found by walking the RIFF chunks.
+// What the chunks say, found by walking the RIFF chunks. The framework's reader allocates and
+// parses as much as a chunk claims, so a file whose chunk before the samples runs past its end
+// has no samples, and a chunk after the samples that does so is cut off, with what follows it.
+// The data chunk may run past the end.
 struct Layout
 {
     juce::int64 dataStart = -1; // where the samples begin; -1 if no data chunk starts inside the file
+    juce::int64 end = 0;        // where the chunks the framework's reader may see end
     bool dataBeforeFormat = false;
     bool formatRead = false;
     unsigned code = 0, channels = 0, blockAlign = 0, bits = 0; // code: the extensible format's sub-format
@@ -35,6 +39,7 @@ Layout readLayout (juce::InputStream& in)
 {
     Layout layout;
     const auto size = in.getTotalLength();
+    layout.end = size;
     unsigned char header[12];
 
     if (! in.setPosition (0) || in.read (header, 12) != 12)
@@ -54,17 +59,26 @@ Layout readLayout (juce::InputStream& in)
             return layout;
 
         const auto length = (juce::int64) readLittle32 (chunk + 4);
+        const bool isData = std::memcmp (chunk, "data", 4) == 0;
 
-        if (std::memcmp (chunk, "data", 4) == 0)
+        if (isData && layout.dataStart < 0)
         {
             layout.dataStart = position + 8;
             layout.dataBeforeFormat = ! layout.formatRead;
-            return layout;
+        }
+
+        if (position + 8 + length > size)
+        {
+            if (! isData)
+                layout.end = position;
+
+            break;
         }
 
         unsigned char format[40] {};
 
-        if (std::memcmp (chunk, "fmt ", 4) == 0 && length >= 16
+        // Only the format before the samples counts; a later one is caught against the reader's.
+        if (layout.dataStart < 0 && std::memcmp (chunk, "fmt ", 4) == 0 && length >= 16
             && in.read (format, (int) std::min<juce::int64> (length, 40)) >= 16)
         {
             layout.formatRead = true;
@@ -130,7 +144,6 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
     }
 
     const auto layout = readLayout (*stream);
-    stream->setPosition (0);
 
     if (layout.dataStart >= 0 && layout.dataBeforeFormat)
     {
@@ -138,10 +151,17 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
         return false;
     }
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
+    if (layout.dataStart < 0 || ! stream->setPosition (0))
+    {
+        error = "not a readable WAV file: " + path;
+        return false;
+    }
 
-    if (reader == nullptr || layout.dataStart < 0)
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::SubregionStream (stream.release(), 0, layout.end, true), true));
+
+    if (reader == nullptr)
     {
         error = "not a readable WAV file: " + path;
         return false;
@@ -177,9 +197,17 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
         return false;
     }
 
+    // An RF64 data size from 2^63 up comes out as a negative length: no size at all.
+    const auto claimed = reader->lengthInSamples;
+
+    if (claimed < 0)
+    {
+        error = "unsupported WAV file: " + path;
+        return false;
+    }
+
     // The header's data size may claim more than the file holds: read what is there.
     const auto available = std::max<juce::int64> (0, (reader->input->getTotalLength() - layout.dataStart) / bytesPerFrame);
-    const auto claimed = reader->lengthInSamples;
     const auto frames = std::min (claimed, available);
 
     if (frames > std::numeric_limits<int>::max())

@@ -466,6 +466,105 @@ TEST_F (HostileFiles, ExtensibleSamplesAreReadFromTheirContainer)
     EXPECT_EQ (result.err, "");
 }
 
+// A chunk other than the samples whose length runs past the end of the file is never handed to
+// the WAV parser: after the samples every sample is still read, before them there are none.
+TEST_F (HostileFiles, AChunkRunningPastTheEndIsLeftOut)
+{
+    const auto plain = wavWithClaim (48000, 240, 240);
+    ASSERT_TRUE (path ("plain.wav").replaceWithData (plain.getData(), plain.getSize()));
+    juce::AudioBuffer<float> expected;
+    double rate = 0.0;
+    juce::String error, warning;
+    ASSERT_TRUE (WavFile::read (path ("plain.wav"), expected, rate, error, warning)) << error;
+
+    // A sampler chunk that claims almost 2 GB in a file of a few hundred bytes.
+    juce::MemoryOutputStream sampler;
+    sampler.write ("smpl", 4);
+    sampler.writeInt (0x7ffffff0);
+    for (int field : { 0, 0, 20833, 60, 0, 0, 0, 0, 0 })
+        sampler.writeInt (field);
+
+    constexpr size_t headerAndFormat = 36;
+    const auto* bytes = static_cast<const char*> (plain.getData());
+
+    for (const bool samplesFirst : { true, false })
+    {
+        SCOPED_TRACE (samplesFirst ? "after the samples" : "before the samples");
+        juce::MemoryOutputStream file;
+        file.write (bytes, headerAndFormat);
+
+        if (samplesFirst)
+            file.write (bytes + headerAndFormat, plain.getSize() - headerAndFormat);
+
+        file.write (sampler.getData(), sampler.getDataSize());
+
+        if (! samplesFirst)
+            file.write (bytes + headerAndFormat, plain.getSize() - headerAndFormat);
+
+        juce::MemoryBlock block (file.getData(), file.getDataSize());
+        const auto riffSize = juce::ByteOrder::swapIfBigEndian ((uint32_t) block.getSize() - 8);
+        block.copyFrom (&riffSize, 4, 4);
+        ASSERT_TRUE (path ("sampler.wav").replaceWithData (block.getData(), block.getSize()));
+
+        juce::AudioBuffer<float> read;
+        error = {};
+        warning = {};
+
+        if (! samplesFirst)
+        {
+            EXPECT_FALSE (WavFile::read (path ("sampler.wav"), read, rate, error, warning));
+            EXPECT_TRUE (error.startsWith ("not a readable WAV file")) << error;
+            continue;
+        }
+
+        ASSERT_TRUE (WavFile::read (path ("sampler.wav"), read, rate, error, warning)) << error;
+        EXPECT_TRUE (warning.isEmpty()) << warning;
+        EXPECT_EQ (rate, 48000.0);
+        ASSERT_EQ (read.getNumChannels(), 1);
+        ASSERT_EQ (read.getNumSamples(), 240);
+
+        for (int i = 0; i < 240; ++i)
+            ASSERT_EQ (read.getSample (0, i), expected.getSample (0, i)) << i;
+    }
+}
+
+// An RF64 file keeps its data size in the ds64 chunk as 64 bits; one from 2^63 up is refused
+// before anything is allocated for it.
+TEST_F (HostileFiles, RF64DataSizeBeyondSignedRangeIsRefused)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (0x1000);
+    out.writeInt64 ((juce::int64) 0x8000000000000002ull);
+    out.writeInt64 (0);
+    out.writeInt (0);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (22050);
+    out.writeInt (44100);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (-1);
+
+    for (int i = 0; i < 8; ++i)
+        out.writeShort ((short) (1000 * i));
+
+    ASSERT_TRUE (path ("huge.wav").replaceWithData (out.getData(), out.getDataSize()));
+
+    juce::AudioBuffer<float> read;
+    double rate = 0.0;
+    juce::String error, warning;
+    EXPECT_FALSE (WavFile::read (path ("huge.wav"), read, rate, error, warning));
+    EXPECT_TRUE (error.startsWith ("unsupported WAV file")) << error;
+    EXPECT_EQ (read.getNumSamples(), 0);
+}
+
 TEST_F (HostileFiles, NamesUpToTheFileSystemLimitWork)
 {
     const std::string longName = std::string (251, 'n') + ".wav";

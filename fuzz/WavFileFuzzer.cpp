@@ -1,0 +1,50 @@
+// libFuzzer target for the host command's WAV reader: the input is the file. What it reads must
+// be mono or stereo at a positive rate, and must come back sample for sample when written as
+// 32-bit float and read again.
+#include "FuzzCheck.h"
+#include "ScratchFile.h"
+#include "WavFile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static ScratchFile input ("input.wav");
+    static ScratchFile copy ("copy.wav");
+
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    juce::String error, warning;
+
+    if (! WavFile::read (input.write (data, size), samples, rate, error, warning))
+    {
+        FUZZ_CHECK (error.isNotEmpty());
+        return 0;
+    }
+
+    FUZZ_CHECK (error.isEmpty());
+    FUZZ_CHECK (samples.getNumChannels() == 1 || samples.getNumChannels() == 2);
+    FUZZ_CHECK (rate > 0.0);
+
+    // The writer stores the rate as a whole number; files at rates it cannot store stop here.
+    if (rate >= (double) std::numeric_limits<int>::max())
+        return 0;
+
+    juce::MemoryOutputStream written;
+    FUZZ_CHECK (WavFile::write (written, samples, rate));
+
+    juce::AudioBuffer<float> again;
+    double rateAgain = 0.0;
+    FUZZ_CHECK (WavFile::read (copy.write (written.getData(), written.getDataSize()), again, rateAgain, error, warning));
+    FUZZ_CHECK (rateAgain == (double) juce::roundToInt (rate));
+    FUZZ_CHECK (again.getNumChannels() == samples.getNumChannels());
+    FUZZ_CHECK (again.getNumSamples() == samples.getNumSamples());
+
+    for (int ch = 0; ch < samples.getNumChannels(); ++ch)
+        FUZZ_CHECK (std::memcmp (again.getReadPointer (ch), samples.getReadPointer (ch),
+                                 sizeof (float) * (size_t) samples.getNumSamples()) == 0);
+
+    return 0;
+}
