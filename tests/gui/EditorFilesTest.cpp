@@ -207,8 +207,13 @@ TEST_F (EditorFiles, SavePresetOffersTheDialogForAnythingButAPresetFile)
 
         menuOf (editor).handlePresetMenuResult (1);
         GuiTest::pumpMessages (20);
+        const bool asked = openAlert() != nullptr;
 
-        EXPECT_EQ (openAlert(), nullptr) << "asked to overwrite";
+        // Answered as by a user who recognises the preset's name.
+        if (asked)
+            answer ("YES");
+
+        EXPECT_FALSE (asked) << "asked to overwrite";
         EXPECT_EQ (dialogsOffered, 1);
         EXPECT_TRUE (snapshot (c.target) == before);
         EXPECT_EQ (currentPath(), c.path);
