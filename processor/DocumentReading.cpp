@@ -65,6 +65,7 @@ char asciiLower (char c)
     return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c;
 }
 
+// The parser's name characters among ASCII; a name holding any other character is refused.
 bool isNameChar (char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
@@ -87,7 +88,7 @@ public:
 
         for (;;)
         {
-            // Text inside the root; only blanks around it.
+            // Text inside the root; nothing but blanks and comments before it.
             while (p < end && *p != '<')
             {
                 if (depth == 0 && ! isBlank (*p))
