@@ -1,6 +1,7 @@
 #include "ZemplarBrosnaQXAudioProcessorEditor.h"
 
 #include "Artwork.h"
+#include "DocumentReading.h"
 #include "ProductInfo.h"
 #include "SharedConstants.h"
 
@@ -8,6 +9,10 @@ namespace
 {
 constexpr int designWidth = 650;
 constexpr int designHeight = 530;
+constexpr int minWidth = 460;
+constexpr int minHeight = 375;
+constexpr int maxWidth = 1300;
+constexpr int maxHeight = 1060;
 constexpr int knobFrames = 101;
 constexpr int ledFrames = 2;
 
@@ -115,7 +120,7 @@ ZemplarBrosnaQXAudioProcessorEditor::ZemplarBrosnaQXAudioProcessorEditor (Zempla
         setSize (defaultWidth_, defaultHeight_);
 
     // Brings a first size outside the limits inside them.
-    setResizeLimits (460, 375, 1300, 1060);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
     timerCallback();
     startTimerHz (24);
@@ -243,26 +248,40 @@ void ZemplarBrosnaQXAudioProcessorEditor::actionListenerCallback (const juce::St
 
 void ZemplarBrosnaQXAudioProcessorEditor::loadEditorSettings()
 {
-    v100Copied_ = false;
-    const auto file = settingsFile();
+    const auto settings = readEditorSettings (settingsFile());
+    defaultWidth_ = settings.defaultWidth;
+    defaultHeight_ = settings.defaultHeight;
+    v100Copied_ = settings.v100Copied;
+}
 
-    if (! file.existsAsFile())
-        return;
+ZemplarBrosnaQXAudioProcessorEditor::Settings ZemplarBrosnaQXAudioProcessorEditor::readEditorSettings (const juce::File& file)
+{
+    Settings settings { designWidth, designHeight, false };
 
-    // Any root tag is accepted; a missing child leaves its values as they are.
-    const auto root = juce::XmlDocument (file).getDocumentElement();
+    // Any root tag is accepted.
+    const auto root = DocumentReading::parseFile (file);
 
     if (root == nullptr)
-        return;
+        return settings;
+
+    // The size is multiplied by the window's scale and converted back to integers, and written
+    // back when the editor closes, so it must lie where a window can.
+    const auto size = [] (const juce::XmlElement& element, const char* name, int absent, int min, int max)
+    {
+        return element.hasAttribute (name) ? juce::jlimit (min, max, DocumentReading::leadingInt (element.getStringAttribute (name)))
+                                           : absent;
+    };
 
     if (auto* plugin = root->getChildByName ("PluginProperties"))
     {
-        defaultWidth_ = plugin->getIntAttribute ("defaultWidth", designWidth);
-        defaultHeight_ = plugin->getIntAttribute ("defaultHeight", designHeight);
+        settings.defaultWidth = size (*plugin, "defaultWidth", designWidth, minWidth, maxWidth);
+        settings.defaultHeight = size (*plugin, "defaultHeight", designHeight, minHeight, maxHeight);
     }
 
     if (auto* presets = root->getChildByName ("PresetProperties"))
-        v100Copied_ = presets->getBoolAttribute ("v100Copied", false);
+        settings.v100Copied = presets->getBoolAttribute ("v100Copied", false);
+
+    return settings;
 }
 
 void ZemplarBrosnaQXAudioProcessorEditor::saveEditorSettings()

@@ -45,6 +45,19 @@ public:
     // Where the factory presets are installed, under the common application data folder.
     static juce::File factoryPresetFolder();
 
+    // What the settings file holds, as the editor uses it.
+    struct Settings
+    {
+        int defaultWidth;
+        int defaultHeight;
+        bool v100Copied;
+    };
+
+    // Reads a settings file through the guarded document reader. A file that cannot be read or
+    // parsed gives 650 x 530 and false, a missing child its defaults; a default size outside
+    // the window's limits is brought inside them.
+    static Settings readEditorSettings (const juce::File& file);
+
     // The factory copy between the given folders; answers the new "copied" mark.
     static bool copyFactoryPresetFolders (const juce::File& factoryFolder, const juce::File& userPresetFolder,
                                           bool alreadyCopied);

@@ -9,8 +9,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <system_error>
 
 namespace Tovrik::Zemplar::Menu
 {
@@ -99,33 +101,12 @@ public:
         switch (id)
         {
             case 1:
-            {
-                const auto name = getPresetFolder (false).getChildFile (currentPresetPath()).getFileNameWithoutExtension();
-                showOverwriteQuestion (name, this, [safe = juce::Component::SafePointer<Preset> (this)] (int result)
-                                      {
-                                          if (safe != nullptr && result == 1)
-                                              safe->savePresetToFile (safe->currentPresetPath());
-                                      });
+                savePresetInPlace();
                 break;
-            }
 
             case 2:
-            {
-                const auto folder = getPresetFolder (false);
-
-                if (! folder.isDirectory())
-                    folder.createDirectory();
-
-                SaveDialogSeam::launch (fileChooser,
-                                        { "Save", ProductInfo::presetsFolder.getChildFile (ProductInfo::productName),
-                                          "*." + processor.presetExtension },
-                                        [safe = juce::Component::SafePointer<Preset> (this)] (const juce::File& result)
-                                        {
-                                            if (safe != nullptr && result.getFileName().isNotEmpty())
-                                                safe->savePresetToFile (result.getFullPathName());
-                                        });
+                showSaveDialog();
                 break;
-            }
 
             case 3:
                 LaunchSeam::openFile (ProductInfo::presetsFolder.getChildFile (ProductInfo::productName));
@@ -164,6 +145,67 @@ public:
             default:
                 break;
         }
+    }
+
+    // "Save Preset": the current preset path comes from the project and may name any file, so
+    // it is written over, after the question, only when it names a preset file or nothing yet;
+    // anything else goes to the Save dialog.
+    void savePresetInPlace()
+    {
+        if (! canSaveInPlace (currentPresetPath()))
+        {
+            showSaveDialog();
+            return;
+        }
+
+        const auto target = getPresetFolder (false).getChildFile (currentPresetPath());
+        showOverwriteQuestion (target.getFileNameWithoutExtension(), target, this,
+                               [safe = juce::Component::SafePointer<Preset> (this)] (int result)
+                               {
+                                   if (safe == nullptr || result != 1)
+                                       return;
+
+                                   // The path, or what it names, may have changed while the question was open.
+                                   if (safe->canSaveInPlace (safe->currentPresetPath()))
+                                       safe->savePresetToFile (safe->currentPresetPath());
+                                   else
+                                       safe->showSaveDialog();
+                               });
+    }
+
+    // Never written over in place: a path that climbs out of the folder it is taken in, a file
+    // without the preset extension, anything but a regular file (a folder, a FIFO, a device).
+    bool canSaveInPlace (const juce::String& path) const
+    {
+        if (juce::StringArray::fromTokens (path, "/\\", {}).contains (".."))
+            return false;
+
+        const auto target = getPresetFolder (false).getChildFile (path);
+
+        if (! target.hasFileExtension (processor.presetExtension))
+            return false;
+
+        std::error_code error;
+        const auto type = std::filesystem::status (target.getFullPathName().toStdString(), error).type();
+        return type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
+    }
+
+    // "Save Preset As...": the chosen file, wherever it is, becomes the current preset.
+    void showSaveDialog()
+    {
+        const auto folder = getPresetFolder (false);
+
+        if (! folder.isDirectory())
+            folder.createDirectory();
+
+        SaveDialogSeam::launch (fileChooser,
+                                { "Save", ProductInfo::presetsFolder.getChildFile (ProductInfo::productName),
+                                  "*." + processor.presetExtension },
+                                [safe = juce::Component::SafePointer<Preset> (this)] (const juce::File& result)
+                                {
+                                    if (safe != nullptr && result.getFileName().isNotEmpty())
+                                        safe->savePresetToFile (result.getFullPathName());
+                                });
     }
 
     // Writes the current row as a preset file and makes it the current preset. A write that

@@ -1,9 +1,17 @@
 #include "DocumentReading.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace DocumentReading
 {
@@ -46,42 +54,317 @@ bool isValidUtf8 (const unsigned char* bytes, size_t numBytes)
 
     return true;
 }
+
+bool isBlank (char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+char asciiLower (char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c;
+}
+
+// The parser's name characters among ASCII; a name holding any other character is refused.
+bool isNameChar (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+        || c == ':' || c == '.';
+}
+
+// Walks the markup as the framework's parser does, without recursion, and accepts only what
+// that parser reads the same way; everything else is refused rather than guessed at.
+class MarkupScreen
+{
+public:
+    MarkupScreen (const char* begin, const char* end) : p (begin), end (end) {}
+
+    bool passes()
+    {
+        skipBlanks();
+
+        if (startsWith ("<?xml") && ! skipSection ("<?xml", "?>"))
+            return false;
+
+        for (;;)
+        {
+            // Text inside the root; nothing but blanks and comments before it.
+            while (p < end && *p != '<')
+            {
+                if (depth == 0 && ! isBlank (*p))
+                    return false;
+
+                if (*p == '&')
+                {
+                    if (skipReference() == 0)
+                        return false;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+
+            if (p == end)
+                return false;
+
+            if (startsWith ("<!--"))
+            {
+                if (! skipSection ("<!--", "-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                // Each section becomes an element of its own.
+                if (depth == 0 || ++elements > maxElements || ! skipSection ("<![CDATA[", "]]>"))
+                    return false;
+            }
+            else if (startsWith ("</"))
+            {
+                // The parser closes the open element at any end tag, whatever its name.
+                if (depth == 0 || ! skipSection ("</", ">"))
+                    return false;
+
+                if (--depth == 0)
+                    return true;
+            }
+            else
+            {
+                ++p;
+
+                if (! readStartTag())
+                    return false;
+
+                if (depth == 0)
+                    return true;
+            }
+        }
+    }
+
+private:
+    const char* p;
+    const char* const end;
+    int depth = 0, elements = 0, attributes = 0;
+    size_t referenceCopyBytes = 0;
+
+    bool startsWith (const char* literal) const
+    {
+        const auto length = std::strlen (literal);
+        return (size_t) (end - p) >= length && std::memcmp (p, literal, length) == 0;
+    }
+
+    // From an opening at the current position past the first closing after it.
+    bool skipSection (const char* opening, const char* closing)
+    {
+        const auto length = std::strlen (closing);
+        const auto* found = std::search (p + std::strlen (opening), end, closing, closing + length);
+
+        if (found == end)
+            return false;
+
+        p = found + length;
+        return true;
+    }
+
+    void skipBlanks()
+    {
+        while (p < end && isBlank (*p))
+            ++p;
+    }
+
+    bool readName()
+    {
+        const auto* start = p;
+
+        while (p < end && isNameChar (*p))
+            ++p;
+
+        return p != start;
+    }
+
+    // After the '<': the name, the attributes and the tag's end. A tag that is not closed by
+    // "/>" leaves the element open.
+    bool readStartTag()
+    {
+        if (++elements > maxElements || ++depth > maxNestingDepth || ! readName())
+            return false;
+
+        for (;;)
+        {
+            skipBlanks();
+
+            if (startsWith ("/>"))
+            {
+                p += 2;
+                --depth;
+                return true;
+            }
+
+            if (startsWith (">"))
+            {
+                ++p;
+                return true;
+            }
+
+            if (++attributes > maxAttributes || ! readName())
+                return false;
+
+            skipBlanks();
+
+            if (p == end || *p != '=')
+                return false;
+
+            ++p;
+            skipBlanks();
+
+            if (p == end || (*p != '"' && *p != '\''))
+                return false;
+
+            const char quote = *p++;
+            size_t valueBytes = 0;
+
+            while (p < end && *p != quote)
+            {
+                if (*p == '&')
+                {
+                    referenceCopyBytes += valueBytes;
+                    const auto length = skipReference();
+
+                    if (length == 0 || referenceCopyBytes > maxAttributeReferenceCopyBytes)
+                        return false;
+
+                    valueBytes += length;
+                }
+                else
+                {
+                    ++p;
+                    ++valueBytes;
+                }
+            }
+
+            if (p == end)
+                return false;
+
+            ++p;
+        }
+    }
+
+    // A reference that names one character: one of the five named ones (the parser ignores
+    // their case) or a character reference with the digits the parser reads, of a character
+    // that UTF-8 can hold. Any other name would be looked up in a document type. Gives the
+    // character's length in UTF-8, 0 for a refused reference.
+    int skipReference()
+    {
+        ++p;
+
+        for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = std::strlen (name);
+
+            if ((size_t) (end - p) >= length
+                && std::equal (p, p + length, name, [] (char c, char lower) { return asciiLower (c) == lower; }))
+            {
+                p += length;
+                return 1;
+            }
+        }
+
+        if (p == end || *p != '#')
+            return 0;
+
+        ++p;
+        const bool hex = p < end && (*p == 'x' || *p == 'X');
+
+        if (hex)
+            ++p;
+
+        const int maxDigits = hex ? 8 : 12;
+        int digits = 0;
+        long long code = 0;
+
+        for (; p < end && *p != ';'; ++p, ++digits)
+        {
+            const int value = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                                  : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+            if (value < 0 || digits >= maxDigits)
+                return 0;
+
+            code = code * (hex ? 16 : 10) + value;
+        }
+
+        if (p == end || digits == 0 || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return 0;
+
+        ++p;
+        return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+};
+
+// Reads a whole file that is a regular file, after following links, and holds at most
+// maxDocumentBytes. Opening a FIFO would wait for a writer and a device may never end, so the
+// type is checked before opening; the file is opened without blocking and checked again, in
+// case something else took its place in between.
+bool readRegularFile (const juce::File& file, std::string& bytes)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
+        || (std::uintmax_t) info.st_size > maxDocumentBytes)
+        return false;
+
+    const int descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return false;
+
+    const struct Closer
+    {
+        int descriptor;
+        ~Closer() { ::close (descriptor); }
+    } closer { descriptor };
+
+    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    // The file may grow while it is read; the bound holds whatever its size said.
+    bytes.clear();
+    bytes.reserve ((size_t) juce::jmin ((std::uintmax_t) info.st_size, (std::uintmax_t) maxDocumentBytes));
+    char buffer[16384];
+
+    for (;;)
+    {
+        const auto count = ::read (descriptor, buffer, sizeof (buffer));
+
+        if (count == 0)
+            return true;
+
+        if (count < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        if (bytes.size() + (size_t) count > maxDocumentBytes)
+            return false;
+
+        bytes.append (buffer, (size_t) count);
+    }
+}
 } // namespace
 
 bool isSafeToParse (const char* utf8, size_t numBytes)
 {
-    if (! isValidUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes))
+    if (utf8 == nullptr || numBytes > maxDocumentBytes
+        || ! isValidUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes))
         return false;
 
-    size_t start = 0;
-
-    while (start < numBytes && juce::CharacterFunctions::isWhitespace (utf8[start]))
-        ++start;
-
-    int openings = 0;
-
-    for (size_t i = start; i < numBytes && utf8[i] != 0; ++i)
-    {
-        if (utf8[i] != '<')
-            continue;
-
-        if (++openings > maxTagOpenings)
-            return false;
-
-        const auto follows = [&] (const char* literal)
-        {
-            const auto length = std::strlen (literal);
-            return numBytes - (i + 1) >= length && std::memcmp (utf8 + i + 1, literal, length) == 0;
-        };
-
-        if (follows ("?") && i != start)
-            return false;
-
-        if (follows ("!") && ! follows ("!--") && ! follows ("![CDATA["))
-            return false;
-    }
-
-    return true;
+    // The framework's text ends at the first nul.
+    const auto* nul = static_cast<const char*> (std::memchr (utf8, 0, numBytes));
+    return MarkupScreen (utf8, nul != nullptr ? nul : utf8 + numBytes).passes();
 }
 
 std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes)
@@ -102,8 +385,7 @@ std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeIn
 
 std::unique_ptr<juce::XmlElement> parseUtf8 (const char* utf8, size_t numBytes)
 {
-    if (utf8 == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
-        || ! isSafeToParse (utf8, numBytes))
+    if (numBytes == 0 || ! isSafeToParse (utf8, numBytes))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
@@ -111,13 +393,13 @@ std::unique_ptr<juce::XmlElement> parseUtf8 (const char* utf8, size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
+    std::string bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (! readRegularFile (file, bytes))
         return {};
 
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
+    const auto* data = bytes.data();
+    auto size = bytes.size();
 
     // A byte-order mark is not part of the text.
     if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)

@@ -50,10 +50,12 @@ void showNewerVersionAlert (const juce::String& presetName, juce::Component* ass
     showMessageBox (presetName, message, associatedComponent, std::move (callback), juce::MessageBoxIconType::WarningIcon);
 }
 
-void showOverwriteQuestion (const juce::String& presetName, juce::Component* associatedComponent, AlertCallback callback)
+void showOverwriteQuestion (const juce::String& presetName, const juce::File& presetFile, juce::Component* associatedComponent,
+                            AlertCallback callback)
 {
-    showYesNoBox (presetName + " is already exist.", "Are you sure you want to overwrite this preset?",
-                  associatedComponent, std::move (callback));
+    showYesNoBox (presetName + " is already exist.",
+                  "Are you sure you want to overwrite this preset?\n" + presetFile.getFullPathName(), associatedComponent,
+                  std::move (callback));
 }
 
 void showManualNotFoundAlert (juce::Component* associatedComponent)

@@ -19,7 +19,9 @@ void showYesNoBox (const juce::String& title, const juce::String& message, juce:
 
 void showNewerVersionAlert (const juce::String& presetName, juce::Component* associatedComponent, AlertCallback callback);
 
-void showOverwriteQuestion (const juce::String& presetName, juce::Component* associatedComponent, AlertCallback callback);
+// Names the preset in its title and the file it would write over, in full, in its message.
+void showOverwriteQuestion (const juce::String& presetName, const juce::File& presetFile, juce::Component* associatedComponent,
+                            AlertCallback callback);
 
 void showManualNotFoundAlert (juce::Component* associatedComponent);
 } // namespace Tovrik

@@ -127,11 +127,12 @@ TEST_F (AlertBoxes, AnEmptyCallbackClosesQuietly)
 
 TEST_F (AlertBoxes, PresetQuestionsCarryThePresetNameAndTheirTexts)
 {
-    Tovrik::showOverwriteQuestion ("My Tone", nullptr, recorder());
+    Tovrik::showOverwriteQuestion ("My Tone", juce::File ("/presets/My Tone.tbqxp"), nullptr, recorder());
     auto* alert = GuiTest::currentModal<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "My Tone is already exist.");
-    EXPECT_EQ (alert->getDescription(), "My Tone is already exist.. Are you sure you want to overwrite this preset?");
+    EXPECT_EQ (alert->getDescription(),
+               "My Tone is already exist.. Are you sure you want to overwrite this preset?\n/presets/My Tone.tbqxp");
     EXPECT_EQ (alert->getNumButtons(), 2);
     EXPECT_EQ (answer (click ("YES")), std::optional<int> (1));
 

@@ -397,7 +397,7 @@ TEST_F (EditorWindow, ResizeAndDestructionDismissAnOpenModalWithZero)
     std::optional<int> answer;
     auto editor = std::make_unique<Editor> (processor);
 
-    Tovrik::showOverwriteQuestion ("Sunny Sky", editor.get(), [&] (int r) { answer = r; });
+    Tovrik::showOverwriteQuestion ("Sunny Sky", juce::File ("/Sunny Sky.tbqxp"), editor.get(), [&] (int r) { answer = r; });
     ASSERT_NE (GuiTest::currentModal<juce::AlertWindow>(), nullptr);
     editor->setSize (975, 795);
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return answer.has_value(); }));
@@ -405,7 +405,7 @@ TEST_F (EditorWindow, ResizeAndDestructionDismissAnOpenModalWithZero)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent (0), nullptr);
 
     answer.reset();
-    Tovrik::showOverwriteQuestion ("Sunny Sky", editor.get(), [&] (int r) { answer = r; });
+    Tovrik::showOverwriteQuestion ("Sunny Sky", juce::File ("/Sunny Sky.tbqxp"), editor.get(), [&] (int r) { answer = r; });
     ASSERT_NE (GuiTest::currentModal<juce::AlertWindow>(), nullptr);
     editor.reset();
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return answer.has_value(); }));

@@ -256,8 +256,9 @@ TEST (StateRobustness, MutatedDocumentTextLeavesTheProcessorConsistent)
         ASSERT_TRUE (problem.isEmpty()) << "case " << i << ": " << problem;
     }
 
-    // Most edits keep a parsable document, so the loaders themselves were exercised.
-    EXPECT_GT (parsed, 300);
+    // Enough edits keep a document that passes the screening, so the loaders themselves were
+    // exercised (the screening refuses damaged markup that the parser would still half read).
+    EXPECT_GT (parsed, 150);
 }
 
 TEST (StateRobustness, MutatedDocumentTreesLeaveTheProcessorConsistent)
