@@ -158,7 +158,7 @@ TEST_F (AlertBoxes, EachKindShowsItsIcon)
         { "message, warning", [] { Tovrik::showMessageBox ("T", "M", nullptr, {}, Icon::WarningIcon); }, Icon::WarningIcon },
         { "yes/no", [] { Tovrik::showYesNoBox ("T", "Q", nullptr, {}); }, Icon::QuestionIcon },
         { "newer version", [] { Tovrik::showNewerVersionAlert ("P", nullptr, {}); }, Icon::WarningIcon },
-        { "overwrite", [] { Tovrik::showOverwriteQuestion ("P", nullptr, {}); }, Icon::QuestionIcon },
+        { "overwrite", [] { Tovrik::showOverwriteQuestion ("P", juce::File ("/presets/P.tbqxp"), nullptr, {}); }, Icon::QuestionIcon },
         { "manual missing", [] { Tovrik::showManualNotFoundAlert (nullptr); }, Icon::WarningIcon },
     };
 
