@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -45,6 +46,7 @@ const juce::File& homeFolder()
 }
 
 const bool homeReady = homeFolder().isDirectory();
+}
 
 std::string quoted (const std::string& text)
 {
@@ -55,6 +57,22 @@ std::string quoted (const std::string& text)
 
     return q + "'";
 }
+
+juce::Image loadPng (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    return stream.openedOk() ? juce::PNGImageFormat().decodeImage (stream) : juce::Image();
+}
+
+size_t distinctColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return colours.size();
 }
 
 const std::string& pluginPath()

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <chrono>
 #include <map>
@@ -51,6 +52,15 @@ struct CommandResult
 // Time a command may take before it counts as hung: the slowest takes a few seconds under
 // the sanitizers; a test's own limit (tests/CMakeLists.txt) leaves room for several.
 constexpr std::chrono::seconds commandTimeLimit { 60 };
+
+// A word quoted for the shell.
+std::string quoted (const std::string& text);
+
+// A PNG file as an image; an invalid image when it cannot be read.
+juce::Image loadPng (const juce::File& file);
+
+// How many distinct colours a coarse grid of the image shows: a blank window shows one.
+size_t distinctColours (const juce::Image& image);
 
 // Runs a shell command with the arguments quoted after it. A command still running at the
 // limit is killed together with everything it started, and the test fails naming it.

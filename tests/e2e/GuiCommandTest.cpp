@@ -1,34 +1,10 @@
 #include "E2eSupport.h"
 
-#include <juce_graphics/juce_graphics.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <set>
 
 using namespace e2e;
-
-namespace
-{
-juce::Image loadPng (const juce::File& file)
-{
-    juce::FileInputStream stream (file);
-    return stream.openedOk() ? juce::PNGImageFormat().decodeImage (stream) : juce::Image();
-}
-
-// How many distinct colours a coarse grid of the image shows: a blank window shows one.
-size_t distinctColours (const juce::Image& image)
-{
-    std::set<juce::uint32> colours;
-
-    for (int y = 0; y < image.getHeight(); y += 7)
-        for (int x = 0; x < image.getWidth(); x += 7)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-
-    return colours.size();
-}
-} // namespace
 
 TEST (GuiCommand, ScreenshotShowsTheViewAtItsOwnSize)
 {

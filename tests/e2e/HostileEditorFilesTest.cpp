@@ -11,28 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace e2e;
 
 namespace
 {
-std::string quoted (const std::string& text)
-{
-    std::string q = "'";
-
-    for (char c : text)
-        q += c == '\'' ? std::string ("'\\''") : std::string (1, c);
-
-    return q + "'";
-}
-
 struct GuiRun
 {
     int exitCode = -1;
@@ -40,31 +28,20 @@ struct GuiRun
     juce::Image screenshot;
 };
 
-// The gui command with HOME in the given folder; the host is killed after 20 s.
-GuiRun runGui (const juce::File& home, const std::vector<std::string>& extra)
+// The gui command with HOME in the given folder.
+GuiRun runGui (const juce::File& home, std::vector<std::string> args)
 {
     const auto shot = home.getChildFile ("view.png");
-    const auto outFile = home.getChildFile ("stdout.txt");
-    const auto errFile = home.getChildFile ("stderr.txt");
     const auto h = home.getFullPathName().toStdString();
+    args.insert (args.begin(), { "gui", pluginPath() });
+    args.insert (args.end(), { "--screenshot", shot.getFullPathName().toStdString() });
 
-    std::string command = "env HOME=" + quoted (h) + " XDG_CONFIG_HOME=" + quoted (h + "/.config")
-                        + " XDG_DATA_HOME=" + quoted (h + "/.local/share") + " XDG_DOCUMENTS_DIR=" + quoted (h + "/Documents")
-                        + " xvfb-run -a -s '-screen 0 1600x1200x24' timeout -s KILL 20 " + quoted (hostPath()) + " gui "
-                        + quoted (pluginPath());
-
-    for (const auto& a : extra)
-        command += " " + quoted (a);
-
-    command += " --screenshot " + quoted (shot.getFullPathName().toStdString()) + " >"
-             + quoted (outFile.getFullPathName().toStdString()) + " 2>" + quoted (errFile.getFullPathName().toStdString());
-
-    GuiRun run;
-    const int status = std::system (command.c_str());
-    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    run.err = errFile.loadFileAsString().toStdString();
-    run.screenshot = juce::ImageFileFormat::loadFrom (shot);
-    return run;
+    const auto result = runCommand ("env HOME=" + quoted (h) + " XDG_CONFIG_HOME=" + quoted (h + "/.config")
+                                        + " XDG_DATA_HOME=" + quoted (h + "/.local/share") + " XDG_DOCUMENTS_DIR="
+                                        + quoted (h + "/Documents") + " TMPDIR=" + quoted (h) + " xvfb-run -a -s '-screen 0 1600x1200x24' "
+                                        + quoted (hostPath()),
+                                    args, std::chrono::seconds (30));
+    return { result.exitCode, result.err, loadPng (shot) };
 }
 
 juce::File settingsFileIn (const juce::File& home)
@@ -75,18 +52,6 @@ juce::File settingsFileIn (const juce::File& home)
 juce::File presetFolderIn (const juce::File& home)
 {
     return home.getChildFile ("Documents/Tovrik/Presets/ZemplarBrosnaQX");
-}
-
-// How many distinct colours a coarse grid of the image shows: a blank window shows one.
-size_t distinctColours (const juce::Image& image)
-{
-    std::set<juce::uint32> colours;
-
-    for (int y = 0; y < image.getHeight(); y += 7)
-        for (int x = 0; x < image.getWidth(); x += 7)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-
-    return colours.size();
 }
 
 void expectDefaultView (const GuiRun& run)
@@ -213,7 +178,9 @@ TEST_F (HostileEditorFiles, SettingsFilesThatAreNoDocumentGiveTheDefaultWindow)
         EXPECT_TRUE (isFile) << "no settings file written back";
 
         if (isFile)
+        {
             EXPECT_TRUE (settings.loadFileAsString().contains ("defaultWidth=\"650\""));
+        }
 
         home.deleteRecursively();
     }
