@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace
@@ -32,19 +34,26 @@ constexpr int maxBlockSize = 1 << 16;
 constexpr double minRate = 1000.0;
 constexpr double maxRate = 768000.0;
 
-const char* const describeUsage = "usage: zbqx-host describe PLUGIN";
-const char* const renderUsage =
-    "usage: zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
+// Each command's synopsis; a continuation line is indented to stand under its options.
+const char* const describeSynopsis = "zbqx-host describe PLUGIN";
+const char* const renderSynopsis =
+    "zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
     "                        [--set ID=normalised]... [--state-in F] [--state-out F]";
-const char* const guiUsage =
-    "usage: zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--about]\n"
+const char* const guiSynopsis =
+    "zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--about]\n"
     "                     [--screenshot F.png]";
-const char* const usage =
-    "usage: zbqx-host describe PLUGIN\n"
-    "       zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
-    "                        [--set ID=normalised]... [--state-in F] [--state-out F]\n"
-    "       zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--about]\n"
-    "                     [--screenshot F.png]";
+
+std::string usageOf (std::initializer_list<const char*> synopses)
+{
+    std::string text;
+
+    for (const auto* synopsis : synopses)
+        text += (text.empty() ? "usage: " : "\n       ") + std::string (synopsis);
+
+    return text;
+}
+
+const std::string usage = usageOf ({ describeSynopsis, renderSynopsis, guiSynopsis });
 
 bool isHelp (const std::string& arg)
 {
@@ -354,14 +363,14 @@ int HostCommand::run (const std::vector<std::string>& args, std::ostream& out, s
     // "COMMAND --help" shows that command's usage.
     if (args.size() == 2 && isHelp (args[1]))
     {
-        const auto* text = args[0] == "describe" ? describeUsage
-                         : args[0] == "render"   ? renderUsage
-                         : args[0] == "gui"      ? guiUsage
-                                                 : nullptr;
+        const auto* synopsis = args[0] == "describe" ? describeSynopsis
+                             : args[0] == "render"   ? renderSynopsis
+                             : args[0] == "gui"      ? guiSynopsis
+                                                     : nullptr;
 
-        if (text != nullptr)
+        if (synopsis != nullptr)
         {
-            out << text << std::endl;
+            out << usageOf ({ synopsis }) << std::endl;
             return 0;
         }
     }

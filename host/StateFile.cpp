@@ -1,10 +1,9 @@
 #include "StateFile.h"
 
 #include "DescriptionJson.h"
+#include "DocumentReading.h"
 
 #include <nlohmann/json.hpp>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <limits>
@@ -16,7 +15,7 @@ constexpr const char* formatName = "zbqx-host state";
 constexpr int formatVersion = 1;
 
 // Files are small; a state file beyond this is not one of ours.
-constexpr juce::int64 maxFileSize = 64 * 1024 * 1024;
+constexpr size_t maxFileSize = 64 * 1024 * 1024;
 
 // Ours nest three deep: the file, its chunk list, a chunk.
 constexpr int maxDepth = 16;
@@ -91,47 +90,24 @@ bool StateFile::read (const juce::File& file, std::vector<ChunkData>& chunks, ju
     chunks.clear();
     const auto path = file.getFullPathName();
     const auto bad = "bad state file " + path;
-    struct stat info {};
-
-    if (::stat (path.toRawUTF8(), &info) != 0)
-    {
-        error = "state file not found: " + path;
-        return false;
-    }
-
-    // A FIFO or a device could block or never end.
-    if (! S_ISREG (info.st_mode))
-    {
-        error = "state file is not a regular file: " + path;
-        return false;
-    }
-
-    if (info.st_size > maxFileSize)
-    {
-        error = bad + ": too large";
-        return false;
-    }
-
-    juce::FileInputStream in (file);
     std::string text;
 
-    if (in.openedOk())
+    switch (DocumentReading::readRegularFile (file, maxFileSize, text))
     {
-        // Read up to one byte past the limit: the file may have grown since stat.
-        text.resize ((size_t) std::min<juce::int64> (info.st_size, maxFileSize) + 1);
-        text.resize ((size_t) std::max (0, in.read (text.data(), (int) text.size())));
-    }
-
-    if (! in.openedOk() || in.getStatus().failed())
-    {
-        error = "cannot read state file " + path;
-        return false;
-    }
-
-    if ((juce::int64) text.size() > maxFileSize)
-    {
-        error = bad + ": too large";
-        return false;
+        case DocumentReading::FileRead::ok:
+            break;
+        case DocumentReading::FileRead::missing:
+            error = "state file not found: " + path;
+            return false;
+        case DocumentReading::FileRead::notRegular:
+            error = "state file is not a regular file: " + path;
+            return false;
+        case DocumentReading::FileRead::tooLarge:
+            error = bad + ": too large";
+            return false;
+        case DocumentReading::FileRead::failed:
+            error = "cannot read state file " + path;
+            return false;
     }
 
     nlohmann::json root;

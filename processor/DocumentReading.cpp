@@ -300,24 +300,29 @@ private:
         return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
     }
 };
+} // namespace
 
-// Reads a whole file that is a regular file, after following links, and holds at most
-// maxDocumentBytes. Opening a FIFO would wait for a writer and a device may never end, so the
-// type is checked before opening; the file is opened without blocking and checked again, in
-// case something else took its place in between.
-bool readRegularFile (const juce::File& file, std::string& bytes)
+// Opening a FIFO would wait for a writer and a device may never end, so the type is checked
+// before opening; the file is opened without blocking and checked again, in case something
+// else took its place in between.
+FileRead readRegularFile (const juce::File& file, size_t maxBytes, std::string& bytes)
 {
     const auto path = file.getFullPathName();
     struct stat info {};
 
-    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
-        || (std::uintmax_t) info.st_size > maxDocumentBytes)
-        return false;
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        return FileRead::missing;
+
+    if (! S_ISREG (info.st_mode))
+        return FileRead::notRegular;
+
+    if ((std::uintmax_t) info.st_size > maxBytes)
+        return FileRead::tooLarge;
 
     const int descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     if (descriptor < 0)
-        return false;
+        return FileRead::failed;
 
     const struct Closer
     {
@@ -326,11 +331,11 @@ bool readRegularFile (const juce::File& file, std::string& bytes)
     } closer { descriptor };
 
     if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
+        return FileRead::notRegular;
 
     // The file may grow while it is read; the bound holds whatever its size said.
     bytes.clear();
-    bytes.reserve ((size_t) juce::jmin ((std::uintmax_t) info.st_size, (std::uintmax_t) maxDocumentBytes));
+    bytes.reserve ((size_t) juce::jmin ((std::uintmax_t) info.st_size, (std::uintmax_t) maxBytes));
     char buffer[16384];
 
     for (;;)
@@ -338,24 +343,22 @@ bool readRegularFile (const juce::File& file, std::string& bytes)
         const auto count = ::read (descriptor, buffer, sizeof (buffer));
 
         if (count == 0)
-            return true;
+            return FileRead::ok;
 
         if (count < 0)
         {
             if (errno == EINTR)
                 continue;
 
-            return false;
+            return FileRead::failed;
         }
 
-        if (bytes.size() + (size_t) count > maxDocumentBytes)
-            return false;
+        if (bytes.size() + (size_t) count > maxBytes)
+            return FileRead::tooLarge;
 
         bytes.append (buffer, (size_t) count);
     }
 }
-} // namespace
-
 bool isSafeToParse (const char* utf8, size_t numBytes)
 {
     if (utf8 == nullptr || numBytes > maxDocumentBytes
@@ -395,7 +398,7 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
     std::string bytes;
 
-    if (! readRegularFile (file, bytes))
+    if (readRegularFile (file, maxDocumentBytes, bytes) != FileRead::ok)
         return {};
 
     const auto* data = bytes.data();

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 // Reading helpers for state and preset documents and the editor's settings file, which come
 // from files and host chunks and may hold anything.
@@ -24,6 +25,20 @@ constexpr int maxAttributes = 8192;
 // time grows with a value's length times its references. The bytes so copied are bounded over
 // the document; ours copy under 2e8 even with every character of the longest paths escaped.
 constexpr size_t maxAttributeReferenceCopyBytes = size_t (1) << 29;
+
+// What reading a whole file gave.
+enum class FileRead
+{
+    ok,
+    missing,
+    notRegular, // after following links: a folder, a FIFO, a device
+    tooLarge,
+    failed
+};
+
+// Reads a whole file that is a regular file and holds at most maxBytes into bytes. A FIFO or a
+// device is never opened for reading, so it cannot block or run without end.
+FileRead readRegularFile (const juce::File& file, size_t maxBytes, std::string& bytes);
 
 // Text is screened before the framework's parser sees it. It must be well-formed UTF-8, which
 // the framework's text handling assumes without checking, and within the bounds above. Its

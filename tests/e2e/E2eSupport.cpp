@@ -126,6 +126,16 @@ juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sam
     return buffer;
 }
 
+int firstNonFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return i;
+
+    return -1;
+}
+
 juce::AudioBuffer<float> render (EffectInstance& instance, const juce::AudioBuffer<float>& input, int blockSize)
 {
     const int channels = input.getNumChannels();

@@ -28,6 +28,9 @@ const std::vector<std::string>& expectedParameterIds();
 // A guitar-like test signal: decaying plucked partials, deterministic.
 juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate);
 
+// The index of the first sample that is not finite, in any channel; -1 when there is none.
+int firstNonFinite (const juce::AudioBuffer<float>& buffer);
+
 // Processes the whole buffer in blocks of the given size.
 juce::AudioBuffer<float> render (EffectInstance& instance, const juce::AudioBuffer<float>& input, int blockSize);
 

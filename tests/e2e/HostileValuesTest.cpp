@@ -35,16 +35,6 @@ bool patchDouble (ChunkData& chunk, const std::string& id, double value)
     return true;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-
-    return true;
-}
-
 bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
@@ -82,7 +72,7 @@ TEST (HostileValues, UnusableControlsChunkValuesEndTheChunkThere)
         EXPECT_EQ (effect.instance->parameterValue ("ZBQX_000800"), 1.0) << bad;
 
         const auto output = e2e::render (*effect.instance, input, 512);
-        EXPECT_TRUE (allFinite (output)) << bad;
+        EXPECT_EQ (e2e::firstNonFinite (output), -1) << bad;
         EXPECT_GT (output.getMagnitude (0, 4800, 4800), 1e-3f) << bad;
 
         ASSERT_TRUE (effect.instance->saveChunks (chunks, error)) << error;
@@ -143,6 +133,6 @@ TEST (HostileValues, ASecondInitializeStartsOverCleanly)
     // One registration per parameter, as after the first Initialize.
     EXPECT_EQ (effect.instance->parameterIds(), e2e::expectedParameterIds());
     const auto output = e2e::render (*effect.instance, input, 512);
-    EXPECT_TRUE (allFinite (output));
+    EXPECT_EQ (e2e::firstNonFinite (output), -1);
     EXPECT_GT (output.getMagnitude (0, 4800, 4800), 1e-3f);
 }

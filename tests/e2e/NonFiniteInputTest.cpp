@@ -78,16 +78,6 @@ bool identicalBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
     return true;
 }
 
-int firstNonFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return i;
-
-    return -1;
-}
-
 class RenderFolder : public ::testing::Test
 {
 protected:
@@ -154,7 +144,7 @@ TEST_P (NonFiniteInput, NeverReachesTheOutputWhileTheEffectProcesses)
         SCOPED_TRACE (std::string ("oversampling ") + factorValues[k]);
         const auto reference = render (zeroed, settings (ampChannel, factorValues[k]));
         ASSERT_EQ (reference.getNumSamples(), length);
-        ASSERT_EQ (firstNonFinite (reference), -1);
+        ASSERT_EQ (e2e::firstNonFinite (reference), -1);
         // The effect processed the file: no copy of it and no silence.
         EXPECT_FALSE (identicalBits (reference, zeroed));
         EXPECT_GT (reference.getMagnitude (0, length / 2, length / 2), 0.01f);
@@ -165,7 +155,7 @@ TEST_P (NonFiniteInput, NeverReachesTheOutputWhileTheEffectProcesses)
             SCOPED_TRACE ("bad value " + juce::String (value).toStdString());
             const auto output = render (withBadSamples (signal, placement, value), settings (ampChannel, factorValues[k]));
             ASSERT_EQ (output.getNumSamples(), length);
-            EXPECT_EQ (firstNonFinite (output), -1);
+            EXPECT_EQ (e2e::firstNonFinite (output), -1);
 
             if (! std::isfinite (value))
             {

@@ -9,16 +9,6 @@
 
 namespace
 {
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-
-    return true;
-}
-
 bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0, int to = -1)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
@@ -67,7 +57,7 @@ TEST (Render, ProcessesTheSignal)
     const auto output = renderFresh (48000.0, 2, 512, input);
 
     ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
-    EXPECT_TRUE (allFinite (output));
+    EXPECT_EQ (e2e::firstNonFinite (output), -1);
     EXPECT_GT (rms (output, 0, output.getNumSamples()), 1e-4);
     EXPECT_FALSE (identical (output, input)) << "the factory program must change the sound";
 }
@@ -94,7 +84,7 @@ TEST (Render, ParameterSetThroughTheHostReachesTheAmpModel)
         EXPECT_FLOAT_EQ ((float) effect.instance->parameterValue (c.id), (float) c.value) << c.id;
 
         const auto changed = e2e::render (*effect.instance, input, 512);
-        EXPECT_TRUE (allFinite (changed));
+        EXPECT_EQ (e2e::firstNonFinite (changed), -1);
         EXPECT_FALSE (identical (changed, factory)) << c.id;
     }
 }
@@ -172,7 +162,7 @@ TEST_P (RenderMatrix, FiniteAndDeterministic)
     const auto second = renderFresh (rate, channels, blockSize, input, { { "ZBQX_000300", 0.6 } });
 
     ASSERT_EQ (first.getNumSamples(), length);
-    EXPECT_TRUE (allFinite (first));
+    EXPECT_EQ (e2e::firstNonFinite (first), -1);
     EXPECT_GT (rms (first, 0, length), 1e-4);
     EXPECT_TRUE (identical (first, second));
 }
