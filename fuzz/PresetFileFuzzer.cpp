@@ -1,6 +1,6 @@
 // libFuzzer target for preset files: the input is the file, read through the guarded reader
 // and loaded and compared as a preset the way the editor's preset list does, parsed or not.
-#include "DocumentReading.h"
+#include "DocumentScreening.h"
 #include "ProcessorCheck.h"
 #include "ScratchFile.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static ScratchFile scratch ("input.tbqxp");
     static ZemplarBrosnaQXAudioProcessor processor;
 
-    const auto xml = DocumentReading::parseFile (scratch.write (data, size));
+    const auto xml = DocumentScreening::parseFile (scratch.write (data, size));
 
     processor.loadStateXml (xml.get(), true);
     processor.isPresetModified (xml.get());

@@ -1,6 +1,6 @@
 // libFuzzer target for the processor's state and preset loaders. The first byte picks the
 // entry point, the rest is its input. Any crash, hang or inconsistent processor is a finding.
-#include "DocumentReading.h"
+#include "DocumentScreening.h"
 #include "FuzzCheck.h"
 #include "ProcessorCheck.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         case 2:
         {
-            const auto xml = DocumentReading::parseUtf8 (payload, payloadSize);
+            const auto xml = DocumentScreening::parseUtf8 (payload, payloadSize);
             processor.loadStateXml (xml.get(), true);
             processor.isPresetModified (xml.get());
             break;

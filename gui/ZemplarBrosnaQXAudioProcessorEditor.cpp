@@ -1,9 +1,12 @@
 #include "ZemplarBrosnaQXAudioProcessorEditor.h"
 
 #include "Artwork.h"
+#include "AtomicFile.h"
 #include "DocumentReading.h"
+#include "DocumentScreening.h"
 #include "ProductInfo.h"
 #include "SharedConstants.h"
+#include "TreeCopy.h"
 
 namespace
 {
@@ -259,7 +262,7 @@ ZemplarBrosnaQXAudioProcessorEditor::Settings ZemplarBrosnaQXAudioProcessorEdito
     Settings settings { designWidth, designHeight, false };
 
     // Any root tag is accepted.
-    const auto root = DocumentReading::parseFile (file);
+    const auto root = DocumentScreening::parseFile (file);
 
     if (root == nullptr)
         return settings;
@@ -286,8 +289,10 @@ ZemplarBrosnaQXAudioProcessorEditor::Settings ZemplarBrosnaQXAudioProcessorEdito
 
 void ZemplarBrosnaQXAudioProcessorEditor::saveEditorSettings()
 {
+    // The file is replaced whole or not at all: a half-written one would lose the size and
+    // the copy mark, and the factory copy would then run again over the user's presets.
     const auto file = settingsFile();
-    (void) file.create();
+    (void) file.getParentDirectory().createDirectory();
 
     juce::XmlElement root ("tovrikPluginProperty");
     auto* plugin = root.createNewChildElement ("PluginProperties");
@@ -295,7 +300,9 @@ void ZemplarBrosnaQXAudioProcessorEditor::saveEditorSettings()
     plugin->setAttribute ("defaultHeight", defaultHeight_);
     root.createNewChildElement ("PresetProperties")->setAttribute ("v100Copied", v100Copied_ ? "true" : "false");
 
-    (void) root.writeTo (file);
+    const auto text = root.toString().toStdString();
+    std::string error;
+    (void) AtomicFile::replace (file.getFullPathName().toStdString(), text.data(), text.size(), error);
 }
 
 juce::File ZemplarBrosnaQXAudioProcessorEditor::factoryPresetFolder()
@@ -318,11 +325,21 @@ bool ZemplarBrosnaQXAudioProcessorEditor::copyFactoryPresetFolders (const juce::
     if (alreadyCopied)
         return true;
 
+    // Only regular files are copied, links are never followed and the copy is bounded, so a
+    // FIFO, a device or a link loop in the factory folder cannot hold the editor up. A file
+    // too large to be read as a preset is left out.
+    constexpr TreeCopy::Limits limits { 16, DocumentScreening::maxDocumentBytes, 256 * 1024 * 1024, 10000 };
+    const auto copy = [&] (const juce::File& folder)
+    {
+        return TreeCopy::copyRegularFiles (folder.getFullPathName().toStdString(),
+                                           userPresetFolder.getFullPathName().toStdString(), limits);
+    };
+
     bool copied = false;
     const auto versionFolder = factoryFolder.getChildFile ("Ver.1.0.0");
 
     if (versionFolder.isDirectory())
-        copied = versionFolder.copyDirectoryTo (userPresetFolder);
+        copied = copy (versionFolder);
 
     // The common set only fills a user folder that does not exist yet, and is never marked.
     if (! copied && ! userPresetFolder.isDirectory())
@@ -330,7 +347,7 @@ bool ZemplarBrosnaQXAudioProcessorEditor::copyFactoryPresetFolders (const juce::
         const auto allFolder = factoryFolder.getChildFile ("All");
 
         if (allFolder.isDirectory())
-            (void) allFolder.copyDirectoryTo (userPresetFolder);
+            (void) copy (allFolder);
     }
 
     return copied;

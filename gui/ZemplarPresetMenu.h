@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AlertBoxes.h"
+#include "AtomicFile.h"
+#include "FileReading.h"
 #include "LaunchSeam.h"
 #include "ProductInfo.h"
 #include "SaveDialogSeam.h"
@@ -9,10 +11,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <system_error>
+#include <string>
 
 namespace Tovrik::Zemplar::Menu
 {
@@ -158,7 +159,7 @@ public:
             return;
         }
 
-        const auto target = getPresetFolder (false).getChildFile (currentPresetPath());
+        const auto target = presetTarget (currentPresetPath());
         showOverwriteQuestion (target.getFileNameWithoutExtension(), target, this,
                                [safe = juce::Component::SafePointer<Preset> (this)] (int result)
                                {
@@ -173,21 +174,22 @@ public:
                                });
     }
 
-    // Never written over in place: a path that climbs out of the folder it is taken in, a file
-    // without the preset extension, anything but a regular file (a folder, a FIFO, a device).
+    // The file a preset path names, as the system resolves it: a full path stands as it is, a
+    // relative one is taken in the user preset folder, and links and ".." lead where they lead.
+    static juce::File presetTarget (const juce::String& path)
+    {
+        const auto joined = juce::File::isAbsolutePath (path) ? path : getPresetFolder (false).getFullPathName() + "/" + path;
+        return juce::File (juce::String::fromUTF8 (FileReading::resolve (joined.toStdString()).c_str()));
+    }
+
+    // Written over in place only when the file it names has the preset extension and is a
+    // regular file or does not exist yet; never a folder, a FIFO, a device or another kind of
+    // file.
     bool canSaveInPlace (const juce::String& path) const
     {
-        if (juce::StringArray::fromTokens (path, "/\\", {}).contains (".."))
-            return false;
-
-        const auto target = getPresetFolder (false).getChildFile (path);
-
-        if (! target.hasFileExtension (processor.presetExtension))
-            return false;
-
-        std::error_code error;
-        const auto type = std::filesystem::status (target.getFullPathName().toStdString(), error).type();
-        return type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
+        const auto target = presetTarget (path);
+        return target.hasFileExtension (processor.presetExtension)
+            && FileReading::kindOf (target.getFullPathName().toStdString()) != FileReading::Kind::other;
     }
 
     // "Save Preset As...": the chosen file, wherever it is, becomes the current preset.
@@ -203,18 +205,27 @@ public:
                                   "*." + processor.presetExtension },
                                 [safe = juce::Component::SafePointer<Preset> (this)] (const juce::File& result)
                                 {
-                                    if (safe != nullptr && result.getFileName().isNotEmpty())
-                                        safe->savePresetToFile (result.getFullPathName());
+                                    if (safe == nullptr || result.getFileName().isEmpty())
+                                        return;
+
+                                    // A name typed without the extension gets it, as a saved
+                                    // preset must have it to be listed and saved again.
+                                    const auto extension = safe->processor.presetExtension;
+                                    safe->savePresetToFile (result.hasFileExtension (extension)
+                                                                ? result.getFullPathName()
+                                                                : result.getFullPathName() + "." + extension);
                                 });
     }
 
-    // Writes the current row as a preset file and makes it the current preset. A write that
-    // fails changes nothing and says so.
+    // Writes the current row as a preset file and makes it the current preset. The file is
+    // replaced whole or not at all; a write that fails changes nothing and says so.
     void savePresetToFile (const juce::String& path)
     {
-        const auto target = getPresetFolder (false).getChildFile (path);
+        const auto target = presetTarget (path);
+        const auto text = processor.buildStateXml (true).toString (juce::XmlElement::TextFormat()).toStdString();
+        std::string error;
 
-        if (! processor.buildStateXml (true).writeTo (target, juce::XmlElement::TextFormat()))
+        if (! AtomicFile::replace (target.getFullPathName().toStdString(), text.data(), text.size(), error))
         {
             showMessageBox (ProductInfo::displayName, "The preset could not be saved to\n" + target.getFullPathName(),
                             this, {}, juce::MessageBoxIconType::WarningIcon);

@@ -1,10 +1,11 @@
 #include "GuiCommand.h"
 
 #include "CommandLine.h"
-#include "DocumentReading.h"
+#include "DocumentScreening.h"
 #include "HostViewContainer.h"
 #include "HostWindow.h"
-#include "OutputFile.h"
+#include "AtomicFile.h"
+#include "FileReading.h"
 #include "PluginHost.h"
 #include "StateFile.h"
 
@@ -111,7 +112,7 @@ bool withViewScale (std::vector<ChunkData>& chunks, double scale, std::string& e
             continue;
 
         // The chunk may come from any file: the guarded reader parses it.
-        auto xml = DocumentReading::parseBinaryChunk (chunk.data.data(), (int) chunk.data.size());
+        auto xml = DocumentScreening::parseBinaryChunk (chunk.data.data(), (int) chunk.data.size());
 
         if (xml == nullptr)
             break;
@@ -202,14 +203,18 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
         return fail (err, error, exitUsage);
 
     // The screenshot's path is checked before any work, so a refusal changes nothing.
-    std::unique_ptr<OutputFile> screenshot;
+    std::unique_ptr<AtomicFile> screenshot;
 
     if (! options.screenshot.empty())
     {
-        screenshot = std::make_unique<OutputFile> (options.screenshot);
+        screenshot = std::make_unique<AtomicFile> (options.screenshot);
 
         if (! screenshot->check (error))
             return fail (err, error);
+
+        for (const auto& [name, input] : { std::pair { "state file", options.stateIn }, std::pair { "plug-in", options.plugin } })
+            if (! input.empty() && FileReading::sameFile (options.screenshot, input))
+                return fail (err, std::string ("--screenshot names the ") + name + " " + input, exitUsage);
     }
 
     juce::String juceError;

@@ -1,15 +1,14 @@
 #include "HostCommand.h"
 
 #include "CommandLine.h"
+#include "AtomicFile.h"
 #include "DescriptionJson.h"
+#include "FileReading.h"
 #include "GuiCommand.h"
-#include "OutputFile.h"
 #include "PluginHost.h"
 #include "StateFile.h"
+#include "TemporaryFiles.h"
 #include "WavFile.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -176,29 +175,6 @@ int describe (const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
-// Whether two paths name one file: the same inode when both exist, else the same resolved
-// folder and name.
-bool sameFile (const std::string& a, const std::string& b)
-{
-    const auto first = absolute (a), second = absolute (b);
-    struct stat one {}, two {};
-
-    if (::stat (first.toRawUTF8(), &one) == 0 && ::stat (second.toRawUTF8(), &two) == 0)
-        return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
-
-    const auto resolved = [] (const juce::String& path)
-    {
-        const juce::File file (path);
-        char* folder = ::realpath (file.getParentDirectory().getFullPathName().toRawUTF8(), nullptr);
-        const auto result = (folder != nullptr ? juce::String::fromUTF8 (folder) : file.getParentDirectory().getFullPathName())
-                          + "/" + file.getFileName();
-        std::free (folder);
-        return result;
-    };
-
-    return resolved (first) == resolved (second);
-}
-
 int render (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     RenderOptions options;
@@ -207,24 +183,31 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (! parseRender (args, options, error))
         return fail (err, error, exitUsage);
 
-    if (! options.stateOut.empty() && sameFile (options.out, options.stateOut))
+    if (! options.stateOut.empty() && FileReading::sameFile (options.out, options.stateOut))
         return fail (err, "--out and --state-out name the same file " + options.out, exitUsage);
 
-    if (! options.stateOut.empty() && sameFile (options.in, options.stateOut))
-        return fail (err, "--state-out names the input file " + options.in, exitUsage);
+    // An output never replaces what the command reads.
+    const std::pair<const char*, const std::string*> inputs[] = {
+        { "input file", &options.in }, { "state file", &options.stateIn }, { "plug-in", &options.plugin }
+    };
+
+    for (const auto& [outputName, output] : { std::pair { "--out", &options.out }, std::pair { "--state-out", &options.stateOut } })
+        for (const auto& [inputName, input] : inputs)
+            if (! output->empty() && ! input->empty() && FileReading::sameFile (*output, *input))
+                return fail (err, std::string (outputName) + " names the " + inputName + " " + *input, exitUsage);
 
     // Both outputs are checked before any work, so a refusal changes nothing.
-    OutputFile wavOut (options.out);
-    std::unique_ptr<OutputFile> stateOut;
+    AtomicFile wavOut (options.out);
+    std::unique_ptr<AtomicFile> stateOut;
 
     if (! options.stateOut.empty())
-        stateOut = std::make_unique<OutputFile> (options.stateOut);
+        stateOut = std::make_unique<AtomicFile> (options.stateOut);
 
     if (! wavOut.check (error) || (stateOut != nullptr && ! stateOut->check (error)))
         return fail (err, error);
 
-    // An interrupted render leaves no temporary file behind.
-    OutputFile::removeTemporariesOnSignal();
+    // A render that a signal ends leaves no temporary file behind.
+    TemporaryFiles::removeOnFatalSignals();
 
     juce::AudioBuffer<float> input;
     double fileRate = 0.0;
@@ -335,9 +318,8 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (stateOut != nullptr)
         stateOut->stream().writeText (stateText, false, false, nullptr);
 
-    // Neither takes its place unless both were written in full.
-    if (! wavOut.close (error) || (stateOut != nullptr && ! stateOut->close (error))
-        || (stateOut != nullptr && ! stateOut->commit (error)) || ! wavOut.commit (error))
+    // Both take their places, or neither does.
+    if (! (stateOut != nullptr ? AtomicFile::commitAll ({ &wavOut, stateOut.get() }, error) : wavOut.commit (error)))
         return fail (err, error);
 
     out << "rendered " << length << " samples (" << channels << (channels == 1 ? " channel" : " channels") << ", "

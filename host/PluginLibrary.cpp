@@ -1,7 +1,8 @@
 #include "PluginLibrary.h"
 
+#include "FileReading.h"
+
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace
 {
@@ -25,19 +26,19 @@ PluginLibrary::~PluginLibrary()
 bool PluginLibrary::load (const std::string& path, std::string& error)
 {
     unload();
-    struct stat info {};
-
-    if (::stat (path.c_str(), &info) != 0)
+    switch (FileReading::kindOf (path))
     {
-        error = "plug-in not found: " + path;
-        return false;
-    }
+        case FileReading::Kind::missing:
+            error = "plug-in not found: " + path;
+            return false;
 
-    // Opening a FIFO or a device would block or read without end.
-    if (! S_ISREG (info.st_mode))
-    {
-        error = "the plug-in is not a regular file: " + path;
-        return false;
+        // Opening a FIFO or a device would block or read without end.
+        case FileReading::Kind::other:
+            error = "the plug-in is not a regular file: " + path;
+            return false;
+
+        case FileReading::Kind::regular:
+            break;
     }
 
     // A name without a slash is the file in the working directory, never one the loader

@@ -1,7 +1,7 @@
 #include "StateFile.h"
 
 #include "DescriptionJson.h"
-#include "DocumentReading.h"
+#include "FileReading.h"
 
 #include <nlohmann/json.hpp>
 
@@ -92,20 +92,20 @@ bool StateFile::read (const juce::File& file, std::vector<ChunkData>& chunks, ju
     const auto bad = "bad state file " + path;
     std::string text;
 
-    switch (DocumentReading::readRegularFile (file, maxFileSize, text))
+    switch (FileReading::readRegularFile (path.toStdString(), maxFileSize, text))
     {
-        case DocumentReading::FileRead::ok:
+        case FileReading::Result::ok:
             break;
-        case DocumentReading::FileRead::missing:
+        case FileReading::Result::missing:
             error = "state file not found: " + path;
             return false;
-        case DocumentReading::FileRead::notRegular:
+        case FileReading::Result::notRegular:
             error = "state file is not a regular file: " + path;
             return false;
-        case DocumentReading::FileRead::tooLarge:
+        case FileReading::Result::tooLarge:
             error = bad + ": too large";
             return false;
-        case DocumentReading::FileRead::failed:
+        case FileReading::Result::failed:
             error = "cannot read state file " + path;
             return false;
     }

@@ -1,8 +1,9 @@
 #include "WavFile.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "AtomicFile.h"
+#include "FileReading.h"
 
-#include <sys/stat.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
 #include <limits>
@@ -120,19 +121,19 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
                     juce::String& error, juce::String& warning, const LengthCheck& checkLength)
 {
     const auto path = file.getFullPathName();
-    struct stat info {};
-
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    switch (FileReading::kindOf (path.toStdString()))
     {
-        error = "input file not found: " + path;
-        return false;
-    }
+        case FileReading::Kind::missing:
+            error = "input file not found: " + path;
+            return false;
 
-    // A FIFO or a device could block or never end; only a regular file is read.
-    if (! S_ISREG (info.st_mode))
-    {
-        error = "input is not a regular file: " + path;
-        return false;
+        // A FIFO or a device could block or never end; only a regular file is read.
+        case FileReading::Kind::other:
+            error = "input is not a regular file: " + path;
+            return false;
+
+        case FileReading::Kind::regular:
+            break;
     }
 
     auto stream = file.createInputStream();
@@ -274,14 +275,17 @@ bool WavFile::write (juce::OutputStream& out, const juce::AudioBuffer<float>& sa
 bool WavFile::write (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                      juce::String& error)
 {
-    juce::FileOutputStream stream (file);
+    AtomicFile out (file.getFullPathName().toStdString());
+    std::string reason;
 
-    if (stream.failedToOpen() || ! stream.setPosition (0) || stream.truncate().failed()
-        || ! write (stream, samples, sampleRate) || stream.getStatus().failed())
+    if (out.check (reason) && out.create (reason))
     {
-        error = "cannot write " + file.getFullPathName();
-        return false;
+        if (write (out.stream(), samples, sampleRate) && out.commit (reason))
+            return true;
+
+        out.discard();
     }
 
-    return true;
+    error = reason.empty() ? "cannot write " + file.getFullPathName() : juce::String (reason);
+    return false;
 }

@@ -1,6 +1,7 @@
 #include "ZemplarBrosnaQXAudioProcessor.h"
 
 #include "DocumentReading.h"
+#include "DocumentScreening.h"
 #include "ParameterIds.h"
 #include "ProductInfo.h"
 #include "SharedConstants.h"
@@ -661,7 +662,7 @@ void ZemplarBrosnaQXAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void ZemplarBrosnaQXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentReading::parseBinaryChunk (data, sizeInBytes);
+    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
 
     if (lastStateXml != nullptr)
         loadStateXml (lastStateXml.get(), false);
@@ -674,7 +675,7 @@ void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::Mem
 
 void ZemplarBrosnaQXAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentReading::parseBinaryChunk (data, sizeInBytes);
+    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
     loadProgramForm (lastStateXml.get());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AlertBoxes.h"
-#include "DocumentReading.h"
+#include "DocumentScreening.h"
 #include "ProductInfo.h"
 #include "TovrikButtonNext.h"
 #include "TovrikButtonPrev.h"
@@ -130,7 +130,7 @@ public:
         if (! file.existsAsFile())
             return;
 
-        const auto document = DocumentReading::parseFile (file);
+        const auto document = DocumentScreening::parseFile (file);
         const auto name = file.getFileNameWithoutExtension();
 
         if (processor.isPresetModified (document.get()))
@@ -156,7 +156,7 @@ public:
         if (! file.existsAsFile())
             return;
 
-        const auto document = DocumentReading::parseFile (file);
+        const auto document = DocumentScreening::parseFile (file);
         const int result = processor.loadStateXml (document.get(), true);
         currentPresetPath() = file.getFullPathName();
 

@@ -184,8 +184,9 @@ TEST_F (EditorFiles, SavePresetOffersTheDialogForAnythingButAPresetFile)
     ASSERT_TRUE (outside.getChildFile ("folder.tbqxp").createDirectory().wasOk());
     ASSERT_EQ (::mkfifo (outside.getChildFile ("pipe.tbqxp").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_EQ (::symlink ("/dev/zero", outside.getChildFile ("zero.tbqxp").getFullPathName().toRawUTF8()), 0);
-    // A regular preset file, but reached by climbing out of the preset folder.
-    ASSERT_TRUE (presets.getParentDirectory().getChildFile ("escape.tbqxp").replaceWithText ("<kept/>"));
+    // Named as a preset, but what the path leads to is a device.
+    ASSERT_TRUE (presets.getChildFile ("Crunch").createDirectory().wasOk());
+    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), presets.getChildFile ("Crunch/Elsewhere").getFullPathName().toRawUTF8()), 0);
 
     struct Case { const char* name; juce::String path; juce::File target; };
     const Case cases[] = {
@@ -193,7 +194,7 @@ TEST_F (EditorFiles, SavePresetOffersTheDialogForAnythingButAPresetFile)
         { "a folder", outside.getChildFile ("folder.tbqxp").getFullPathName(), outside.getChildFile ("folder.tbqxp") },
         { "a FIFO", outside.getChildFile ("pipe.tbqxp").getFullPathName(), outside.getChildFile ("pipe.tbqxp") },
         { "a link to a device", outside.getChildFile ("zero.tbqxp").getFullPathName(), outside.getChildFile ("zero.tbqxp") },
-        { "a path climbing out of the preset folder", "../escape.tbqxp", presets.getParentDirectory().getChildFile ("escape.tbqxp") },
+        { "a relative path through a link to a device", "Crunch/Elsewhere/zero.tbqxp", outside.getChildFile ("zero.tbqxp") },
     };
 
     Editor editor (processor);
@@ -224,12 +225,19 @@ TEST_F (EditorFiles, SavePresetNamesTheFullPathAndWritesOverAPresetFile)
 {
     ASSERT_TRUE (presets.getChildFile ("Mine.tbqxp").replaceWithText ("old"));
     ASSERT_TRUE (outside.getChildFile ("Saved elsewhere.tbqxp").replaceWithText ("old"));
+    ASSERT_TRUE (presets.getChildFile ("Crunch").createDirectory().wasOk());
+    ASSERT_TRUE (presets.getChildFile ("Up.tbqxp").replaceWithText ("old"));
 
+    // What a path names decides, however it is spelt: ".." steps out of a sub-folder, or out
+    // of the preset folder to a preset file beside it.
     struct Case { juce::String path; juce::File target; };
     const Case cases[] = {
         { "Mine.tbqxp", presets.getChildFile ("Mine.tbqxp") },
         { outside.getChildFile ("Saved elsewhere.tbqxp").getFullPathName(), outside.getChildFile ("Saved elsewhere.tbqxp") },
         { "Not yet there.tbqxp", presets.getChildFile ("Not yet there.tbqxp") },
+        { "Crunch/../Up.tbqxp", presets.getChildFile ("Up.tbqxp") },
+        { presets.getFullPathName() + "/Crunch/../Beside.tbqxp", presets.getChildFile ("Beside.tbqxp") },
+        { "../Outside the folder.tbqxp", presets.getParentDirectory().getChildFile ("Outside the folder.tbqxp") },
     };
 
     Editor editor (processor);
@@ -248,7 +256,7 @@ TEST_F (EditorFiles, SavePresetNamesTheFullPathAndWritesOverAPresetFile)
         answer ("YES");
 
         EXPECT_EQ (dialogsOffered, 0);
-        const auto written = DocumentReading::parseFile (c.target);
+        const auto written = DocumentScreening::parseFile (c.target);
         ASSERT_NE (written, nullptr);
         EXPECT_TRUE (written->hasTagName ("tovrikPatch"));
         EXPECT_FALSE (processor.isPresetModified (written.get()));

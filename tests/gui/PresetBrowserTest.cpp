@@ -242,7 +242,7 @@ TEST_F (PresetBrowser, BareFactoryPathFindsShowsAndSavesTheFileInTheFolder)
     topPanelOf (editor).presetMenu->savePresetToFile (currentPath());
 
     EXPECT_EQ (currentPath(), "Sunny Sky.tbqxp");
-    const auto saved = DocumentReading::parseFile (file);
+    const auto saved = DocumentScreening::parseFile (file);
     ASSERT_NE (saved, nullptr);
     EXPECT_FALSE (processor.isPresetModified (saved.get()));
     EXPECT_EQ (list.presetCombo->getText(), "Sunny Sky");
@@ -274,7 +274,7 @@ TEST_F (PresetBrowser, ModifiedMarkAppearsAfterAChangeAndGoesAfterSavePresetYes)
     editor.timerCallback();
     EXPECT_EQ (list.presetCombo->getText(), "Second");
     EXPECT_EQ (list.presetCombo->getItemText (1), "Second");
-    EXPECT_FALSE (processor.isPresetModified (DocumentReading::parseFile (second).get()));
+    EXPECT_FALSE (processor.isPresetModified (DocumentScreening::parseFile (second).get()));
 }
 
 TEST_F (PresetBrowser, OverwriteQuestionAnsweredNoWritesNothing)
@@ -529,7 +529,7 @@ TEST_F (PresetBrowser, SaveDialogAnsweredWritesAndShowsTheNewPreset)
     ASSERT_TRUE (target.existsAsFile());
     EXPECT_EQ (currentPath(), target.getFullPathName());
     EXPECT_EQ (topPanelOf (editor).presetList->presetCombo->getText(), "New one");
-    EXPECT_FALSE (processor.isPresetModified (DocumentReading::parseFile (target).get()));
+    EXPECT_FALSE (processor.isPresetModified (DocumentScreening::parseFile (target).get()));
     EXPECT_TRUE (processor.presetCompareNeeded);
 }
 

@@ -1,7 +1,7 @@
 // Mutated documents and random bytes fed to every loader must never crash, never write
 // outside the program table, and must leave the processor consistent. Runs under
 // AddressSanitizer in the sanitizer build; the seed is fixed so a failure can be replayed.
-#include "DocumentReading.h"
+#include "DocumentScreening.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +232,7 @@ bool feedAll (ZemplarBrosnaQXAudioProcessor& p, const std::string& text)
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     const bool parsed = p.lastStateXml != nullptr;
 
-    auto xml = DocumentReading::parseUtf8 (text.data(), text.size());
+    auto xml = DocumentScreening::parseUtf8 (text.data(), text.size());
     p.loadStateXml (xml.get(), true);
     p.isPresetModified (xml.get());
     p.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());

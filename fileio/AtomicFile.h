@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+// A file that is replaced whole or not at all. It is written to a temporary file with a short
+// name in the target's folder (so names near the file system's limit stay valid); every write,
+// the flush to disk and the close are checked, and only then does the temporary file take the
+// target's place. A failure removes the temporary file and leaves the old file as it was.
+class AtomicFile
+{
+public:
+    // The target as named, relative to the working directory. A link is followed: the file it
+    // names is replaced, not the link.
+    explicit AtomicFile (const std::string& target);
+    ~AtomicFile();
+
+    AtomicFile (const AtomicFile&) = delete;
+    AtomicFile& operator= (const AtomicFile&) = delete;
+
+    // The target made absolute, as the user named it.
+    const std::string& path() const noexcept { return absoluteTarget; }
+
+    // Refuses a name that ends in a slash, and an existing folder, device or FIFO, which are
+    // never replaced.
+    bool check (std::string& error) const;
+
+    // Creates the temporary file; stream() writes to it from then on.
+    bool create (std::string& error);
+    juce::OutputStream& stream();
+
+    // Flushes to disk and closes the temporary file; false with a reason when any write, the
+    // flush or the close failed, and the temporary file is gone then.
+    bool close (std::string& error);
+
+    // Closes the temporary file if still open and puts it in the target's place.
+    bool commit (std::string& error);
+
+    // Puts every file in its target's place, or none: when one cannot take its place, those
+    // already replaced get their old files back.
+    static bool commitAll (std::initializer_list<AtomicFile*> files, std::string& error);
+
+    // create, write and commit in one.
+    static bool replace (const std::string& target, const void* data, size_t numBytes, std::string& error);
+
+    // Removes the temporary file, if any; the target is left alone.
+    void discard();
+
+private:
+    class Stream;
+
+    std::string given, absoluteTarget, destination, temp;
+    std::unique_ptr<Stream> out;
+    int slot = -1;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// The screening of XML documents that come from files and host chunks and may hold anything,
+// before the framework's parser sees them.
+namespace DocumentScreening
+{
+// Bounds of a document that is read at all, far above what a settings or state document needs
+// (a few hundred elements, a few levels, some hundred kilobytes). Under these bounds any
+// document parses within a fraction of a second.
+constexpr size_t maxDocumentBytes = 4 * 1024 * 1024;
+// The parser and the element tree recurse once per level, so nesting is bounded by the stack.
+constexpr int maxNestingDepth = 64;
+// Elements and CDATA sections, each of which becomes an element.
+constexpr int maxElements = 4096;
+// The framework pools attribute names in one sorted list, which costs time with the square of
+// the number of distinct names.
+constexpr int maxAttributes = 8192;
+// Each reference in an attribute value makes the framework copy the value read so far, so the
+// time grows with a value's length times its references. The bytes so copied are bounded over
+// the document; ours copy under 2e8 even with every character of the longest paths escaped.
+constexpr size_t maxAttributeReferenceCopyBytes = size_t (1) << 29;
+
+// Text is screened before the framework's parser sees it. It must be well-formed UTF-8, which
+// the framework's text handling assumes without checking, and within the bounds above. Its
+// markup must take the plain form that our writers produce, which the parser reads exactly as
+// the screening does: an optional leading declaration, comments, CDATA sections, elements with
+// quoted attributes, and only the five named references and character references of real
+// characters. A document type is refused (its entities expand into markup, and an external one
+// names a file to read), and so is any other processing instruction: the parser never returns
+// from one inside an element. The screening ends with the root element, where the parser ends.
+bool isSafeToParse (const char* utf8, size_t numBytes);
+
+// Parses the framework's binary XML chunk; null when it is not one or is not safe to parse.
+std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes);
+
+// Parses UTF-8 document text with the same screening.
+std::unique_ptr<juce::XmlElement> parseUtf8 (const char* utf8, size_t numBytes);
+
+// Reads and parses a document file with the same screening (a leading byte-order mark is
+// skipped). Null when the file, after following links, is not a regular file, is larger than
+// maxDocumentBytes or cannot be read: a FIFO or device is never read, so it cannot block or
+// run without end.
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+} // namespace DocumentScreening

@@ -1,0 +1,167 @@
+#include "FileReading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace FileReading
+{
+namespace
+{
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+};
+
+std::string nameOf (const std::string& path)
+{
+    return path.substr (path.find_last_of ('/') + 1);
+}
+} // namespace
+
+Kind kindOf (const std::string& path)
+{
+    struct stat info {};
+
+    if (path.empty() || ::stat (path.c_str(), &info) != 0)
+        return Kind::missing;
+
+    return S_ISREG (info.st_mode) ? Kind::regular : Kind::other;
+}
+
+Result openRegular (const std::string& path, int& descriptor, std::uint64_t& size)
+{
+    descriptor = -1;
+
+    switch (kindOf (path))
+    {
+        case Kind::missing: return Result::missing;
+        case Kind::other:   return Result::notRegular;
+        case Kind::regular: break;
+    }
+
+    // Without O_NONBLOCK a FIFO put in the file's place would wait here for a writer.
+    Descriptor opened { ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
+
+    if (opened.fd < 0)
+        return errno == ENOENT ? Result::missing : Result::failed;
+
+    struct stat info {};
+
+    if (::fstat (opened.fd, &info) != 0)
+        return Result::failed;
+
+    if (! S_ISREG (info.st_mode))
+        return Result::notRegular;
+
+    const int flags = ::fcntl (opened.fd, F_GETFL);
+
+    if (flags < 0 || ::fcntl (opened.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Result::failed;
+
+    size = (std::uint64_t) info.st_size;
+    std::swap (descriptor, opened.fd);
+    return Result::ok;
+}
+
+Result readRegularFile (const std::string& path, size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    Descriptor file;
+    std::uint64_t size = 0;
+
+    if (const auto opened = openRegular (path, file.fd, size); opened != Result::ok)
+        return opened;
+
+    if (size > maxBytes)
+        return Result::tooLarge;
+
+    // The file may grow while it is read; the bound holds whatever its size said.
+    bytes.reserve ((size_t) size);
+    char buffer[16384];
+
+    for (;;)
+    {
+        const auto count = ::read (file.fd, buffer, sizeof (buffer));
+
+        if (count == 0)
+            return Result::ok;
+
+        if (count < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            bytes.clear();
+            return Result::failed;
+        }
+
+        if (bytes.size() + (size_t) count > maxBytes)
+        {
+            bytes.clear();
+            return Result::tooLarge;
+        }
+
+        bytes.append (buffer, (size_t) count);
+    }
+}
+
+std::string resolve (const std::string& path)
+{
+    const auto absolute = absolutePath (path);
+
+    if (const std::unique_ptr<char, decltype (&std::free)> real (::realpath (absolute.c_str(), nullptr), &std::free);
+        real != nullptr)
+        return real.get();
+
+    return resolveFolder (absolute);
+}
+
+bool sameFile (const std::string& a, const std::string& b)
+{
+    struct stat one {}, two {};
+
+    if (::stat (a.c_str(), &one) == 0 && ::stat (b.c_str(), &two) == 0)
+        return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+
+    return resolveFolder (a) == resolveFolder (b);
+}
+
+std::string absolutePath (const std::string& path)
+{
+    if (! path.empty() && path.front() == '/')
+        return path;
+
+    char working[PATH_MAX];
+
+    if (::getcwd (working, sizeof (working)) == nullptr)
+        return path;
+
+    const std::string folder (working);
+    return (folder == "/" ? folder : folder + "/") + path;
+}
+
+std::string folderOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == 0 ? "/" : path.substr (0, slash);
+}
+
+std::string resolveFolder (const std::string& path)
+{
+    const auto absolute = absolutePath (path);
+    const std::unique_ptr<char, decltype (&std::free)> folder (::realpath (folderOf (absolute).c_str(), nullptr), &std::free);
+    const std::string resolved = folder != nullptr ? std::string (folder.get()) : folderOf (absolute);
+    return (resolved == "/" ? resolved : resolved + "/") + nameOf (absolute);
+}
+} // namespace FileReading

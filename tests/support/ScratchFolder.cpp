@@ -1,0 +1,25 @@
+#include "ScratchFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+ScratchFolder::ScratchFolder()
+{
+    const char* tmp = std::getenv ("TMPDIR");
+    std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/zbqx-test-XXXXXX";
+    std::vector<char> name (pattern.begin(), pattern.end());
+    name.push_back (0);
+
+    if (::mkdtemp (name.data()) == nullptr)
+        throw std::runtime_error ("cannot make a scratch folder from " + pattern);
+
+    folder = name.data();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder, ignored);
+}
