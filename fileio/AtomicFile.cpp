@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "FileReading.h"
+#include "SystemCalls.h"
 #include "TemporaryFiles.h"
 
 #include <fcntl.h>
@@ -154,11 +155,11 @@ public:
 
         if (fd >= 0)
         {
-            if (error == 0 && ::fsync (fd) != 0)
+            if (error == 0 && SystemCalls::current().fsync (fd) != 0)
                 error = errno;
 
             // The descriptor is gone after close whatever it returns, EINTR included.
-            if (::close (fd) != 0 && error == 0 && errno != EINTR)
+            if (SystemCalls::current().close (fd) != 0 && error == 0 && errno != EINTR)
                 error = errno;
 
             fd = -1;
@@ -183,7 +184,7 @@ private:
     {
         while (numBytes > 0)
         {
-            const auto written = ::write (fd, bytes, numBytes);
+            const auto written = SystemCalls::current().write (fd, bytes, numBytes);
 
             if (written < 0 && errno == EINTR)
                 continue;
@@ -347,12 +348,17 @@ bool AtomicFile::commitAll (std::initializer_list<AtomicFile*> files, std::strin
             }
         }
 
-        if (std::rename (file->temp.c_str(), file->destination.c_str()) != 0)
+        if (SystemCalls::current().rename (file->temp.c_str(), file->destination.c_str()) != 0)
         {
             error = cannotWrite (file->absoluteTarget, errno);
 
+            // The old file is still in place unless it had to move aside; a rename between two
+            // names of one file does nothing, so the second name is removed.
             if (! old.path.empty())
+            {
                 std::rename (old.path.c_str(), file->destination.c_str());
+                ::unlink (old.path.c_str());
+            }
 
             TemporaryFiles::release (old.slot);
             restore();
