@@ -1,6 +1,7 @@
 // The files the editor reads and writes: its settings file and the preset files, including
 // ones that a project or another program put in their place.
 #include "GuiTestSupport.h"
+#include "InjectedFaults.h"
 #include "SaveDialogSeam.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
 #include "ZemplarBrosnaQXAudioProcessorEditor.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -409,4 +412,185 @@ TEST_F (EditorFiles, HostilePresetFilesReadAsMalformedOnes)
     }
 
     EXPECT_FALSE (release.hadToRelease()) << "reading the FIFO blocked";
+}
+
+namespace
+{
+juce::File settingsFileOfTheEditor()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Tovrik/Settings/ZemplarBrosnaQX.setting");
+}
+
+// Names in a folder that a failed save may have left: hidden temporary files.
+int hiddenFilesIn (const juce::File& folder)
+{
+    return folder.getNumberOfChildFiles (juce::File::findFiles, ".*");
+}
+} // namespace
+
+// A disk that fills up, a flush or a close that fails: every save of the editor leaves the file
+// it would have replaced as it was. A preset save says so; the settings file stays silent.
+TEST_F (EditorFiles, SavesThatTheDiskCutsShortLeaveTheOldFile)
+{
+    struct Fault
+    {
+        const char* name;
+        std::function<void (InjectedFaults&)> inject;
+    };
+
+    const Fault faults[] = {
+        { "writes limited to 10 bytes", [] (InjectedFaults& f) { f.limitWrites (10); } },
+        { "full disk", [] (InjectedFaults& f) { f.limitWrites (0); } },
+        { "failed flush", [] (InjectedFaults& f) { f.failFlush (EIO); } },
+        { "failed close", [] (InjectedFaults& f) { f.failClose (EIO); } },
+    };
+
+    struct Save
+    {
+        const char* name;
+        int menuItem;
+        bool saysSo;
+    };
+
+    const Save saves[] = { { "Save Preset", 1, true }, { "Save Preset As...", 2, true }, { "Set current as default", 8, false } };
+    const auto preset = presets.getChildFile ("Sunny Sky.tbqxp");
+    const auto settings = settingsFileOfTheEditor();
+    const juce::String oldSettings = "<tovrikPluginProperty><PluginProperties defaultWidth=\"919\" defaultHeight=\"750\"/>"
+                                     "<PresetProperties v100Copied=\"true\"/></tovrikPluginProperty>";
+
+    Tovrik::SaveDialogSeam::replace ([&] (const Tovrik::SaveDialogSeam::Request&, Tovrik::SaveDialogSeam::Done done) { done (preset); });
+
+    for (const auto& fault : faults)
+        for (const auto& save : saves)
+        {
+            SCOPED_TRACE (std::string (save.name) + ", " + fault.name);
+            ASSERT_TRUE (preset.replaceWithText ("<old preset/>"));
+            ASSERT_TRUE (settings.create().wasOk() && settings.replaceWithText (oldSettings));
+            currentPath() = "Sunny Sky.tbqxp";
+            processor.setParameterValue (5, 0.35f);
+
+            {
+                Editor editor (processor);
+                InjectedFaults injected;
+                fault.inject (injected);
+                menuOf (editor).handlePresetMenuResult (save.menuItem);
+
+                if (save.menuItem == 1)
+                    answer ("YES");
+
+                GuiTest::pumpMessages (20);
+                const auto* alert = openAlert();
+                EXPECT_EQ (alert != nullptr && alert->getName() == ProductInfo::displayName
+                               && alert->getDescription().contains (preset.getFullPathName()),
+                           save.saysSo);
+
+                if (alert != nullptr)
+                    answer ("OK");
+
+                EXPECT_EQ (preset.loadFileAsString(), "<old preset/>");
+                EXPECT_EQ (settings.loadFileAsString(), oldSettings);
+                EXPECT_EQ (currentPath(), "Sunny Sky.tbqxp");
+            }
+
+            EXPECT_EQ (hiddenFilesIn (presets), 0);
+            EXPECT_EQ (hiddenFilesIn (settings.getParentDirectory()), 0);
+        }
+}
+
+// "Save Preset As..." gives a name typed without the extension the extension, so the preset is
+// listed and the next "Save Preset" asks instead of opening the dialog again; names as long as
+// the file system allows are saved.
+TEST_F (EditorFiles, SaveAsGivesTheExtensionAndTakesTheLongestNames)
+{
+    juce::File chosen;
+    Tovrik::SaveDialogSeam::replace ([&] (const Tovrik::SaveDialogSeam::Request&, Tovrik::SaveDialogSeam::Done done)
+                                     {
+                                         ++dialogsOffered;
+                                         done (chosen);
+                                     });
+
+    struct Case { juce::String typed; juce::String saved; };
+    const Case cases[] = {
+        { "MyPreset", "MyPreset.tbqxp" },
+        { "My.Preset", "My.Preset.tbqxp" },
+        { "Mine.tbqxp", "Mine.tbqxp" },
+        { juce::String::repeatedString ("l", 237) + ".tbqxp", juce::String::repeatedString ("l", 237) + ".tbqxp" },
+        { juce::String::repeatedString ("m", 249), juce::String::repeatedString ("m", 249) + ".tbqxp" },
+        { juce::String::repeatedString ("n", 249) + ".tbqxp", juce::String::repeatedString ("n", 249) + ".tbqxp" },
+    };
+
+    Editor editor (processor);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed.substring (0, 20) + " (" + juce::String (c.typed.length()) + " bytes)");
+        chosen = presets.getChildFile (c.typed);
+        dialogsOffered = 0;
+
+        menuOf (editor).handlePresetMenuResult (2);
+        GuiTest::pumpMessages (20);
+        EXPECT_EQ (openAlert(), nullptr) << "a warning instead of the save";
+
+        if (openAlert() != nullptr)
+            answer ("OK");
+
+        EXPECT_TRUE (presets.getChildFile (c.saved).existsAsFile());
+        EXPECT_EQ (currentPath(), presets.getChildFile (c.saved).getFullPathName());
+
+        if (c.typed != c.saved)
+        {
+            EXPECT_FALSE (presets.getChildFile (c.typed).exists());
+        }
+
+        menuOf (editor).handlePresetMenuResult (1);
+        EXPECT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; })) << "Save Preset did not ask";
+        answer ("NO");
+        EXPECT_EQ (dialogsOffered, 1);
+    }
+
+    EXPECT_EQ (hiddenFilesIn (presets), 0);
+}
+
+// A factory folder holding what a damaged or hostile disk can hold: the editor copies its
+// regular files, marks the copy done and opens at once.
+TEST_F (EditorFiles, FactoryCopyTakesRegularFilesOnlyAndEndsSoon)
+{
+    const auto factory = outside.getChildFile ("Default Presets/ZemplarBrosnaQX");
+    const auto version = factory.getChildFile ("Ver.1.0.0");
+    ASSERT_TRUE (version.getChildFile ("Crunch").createDirectory().wasOk());
+    ASSERT_TRUE (version.getChildFile ("Sunny Sky.tbqxp").replaceWithText ("<factory/>"));
+    ASSERT_TRUE (version.getChildFile ("Crunch/Grit.tbqxp").replaceWithText ("<grit/>"));
+    const auto path = [&] (const char* name) { return version.getChildFile (name).getFullPathName().toStdString(); };
+    ASSERT_EQ (::mkfifo (path ("Pipe.tbqxp").c_str(), 0600), 0);
+    ASSERT_EQ (::symlink (".", path ("Here").c_str()), 0);
+    ASSERT_EQ (::symlink ("..", path ("Crunch/Up").c_str()), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", path ("Zero.tbqxp").c_str()), 0);
+    ASSERT_TRUE (version.getChildFile ("Huge.tbqxp").replaceWithText ("<huge/>"));
+    ASSERT_EQ (::truncate (path ("Huge.tbqxp").c_str(), (off_t) 1 << 30), 0);
+    const bool device = ::mknod (path ("Null.tbqxp").c_str(), S_IFCHR | 0600, makedev (1, 3)) == 0;
+
+    presets.deleteRecursively();
+    const FifoRelease release (version.getChildFile ("Pipe.tbqxp"));
+    const auto started = std::chrono::steady_clock::now();
+
+    {
+        Editor editor (processor);
+        editor.copyFactoryPresets (factory);
+        EXPECT_TRUE (editor.v100Copied_);
+    }
+
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5)) << (device ? "with a device node" : "");
+    EXPECT_FALSE (release.hadToRelease()) << "the copy opened the FIFO";
+
+    juce::StringArray copied;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (presets, true, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        copied.add (entry.getFile().getRelativePathFrom (presets));
+
+    copied.sort (false);
+    EXPECT_EQ (copied.joinIntoString ("|"), "Crunch|Crunch/Grit.tbqxp|Sunny Sky.tbqxp");
+    EXPECT_EQ (presets.getChildFile ("Sunny Sky.tbqxp").loadFileAsString(), "<factory/>");
+
+    // The mark reached the settings file, so the next editor copies nothing.
+    EXPECT_TRUE (Editor::readEditorSettings (settingsFileOfTheEditor()).v100Copied);
 }
