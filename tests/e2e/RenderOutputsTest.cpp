@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,14 +26,6 @@ using namespace e2e;
 
 namespace
 {
-std::string contents (const std::string& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> hiddenFiles (const std::string& folder)
 {
     std::vector<std::string> names;
@@ -130,7 +121,7 @@ public:
         return ended;
     }
 
-    std::string err() const { return contents (errPath); }
+    std::string err() const { return fileContents (errPath); }
 
     pid_t pid = -1;
     int status = 0;
@@ -210,7 +201,7 @@ TEST (RenderOutputs, AFileSizeLimitLeavesNothing)
 
         EXPECT_EQ (hiddenFiles (folder.path()), std::vector<std::string> {});
         EXPECT_FALSE (juce::File (folder.path ("out.wav")).exists());
-        EXPECT_EQ (contents (folder.path ("state.json")), oldState);
+        EXPECT_EQ (fileContents (folder.path ("state.json")), oldState);
     }
 }
 
@@ -239,7 +230,7 @@ TEST (RenderOutputs, AFailedRenameOfTheAudioWritesNoState)
 
         if (stateExisted)
         {
-            EXPECT_EQ (contents (folder.path ("state.json")), oldState);
+            EXPECT_EQ (fileContents (folder.path ("state.json")), oldState);
         }
 
         EXPECT_EQ (hiddenFiles (folder.path()), std::vector<std::string> {});
@@ -261,8 +252,8 @@ TEST (RenderOutputs, AnOutputThatIsAnInputIsRefused)
     ASSERT_EQ (::link (folder.path ("state.json").c_str(), folder.path ("hard.json").c_str()), 0);
     ASSERT_EQ (::mkdir (folder.path ("sub").c_str(), 0700), 0);
 
-    const auto take = contents (folder.path ("take.wav")), state = contents (folder.path ("state.json")),
-               plug = contents (folder.path ("plug.aaxdll"));
+    const auto take = fileContents (folder.path ("take.wav")), state = fileContents (folder.path ("state.json")),
+               plug = fileContents (folder.path ("plug.aaxdll"));
 
     struct Case { const char* name; std::string option, path; const char* says; };
     const Case cases[] = {
@@ -291,9 +282,9 @@ TEST (RenderOutputs, AnOutputThatIsAnInputIsRefused)
         EXPECT_EQ (result.exitCode, 2) << result.err;
         EXPECT_EQ (result.err.rfind (std::string ("zbqx-host: error: ") + c.says, 0), 0u) << result.err;
         EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_TRUE (contents (folder.path ("take.wav")) == take);
-        EXPECT_TRUE (contents (folder.path ("state.json")) == state);
-        EXPECT_TRUE (contents (folder.path ("plug.aaxdll")) == plug);
+        EXPECT_TRUE (fileContents (folder.path ("take.wav")) == take);
+        EXPECT_TRUE (fileContents (folder.path ("state.json")) == state);
+        EXPECT_TRUE (fileContents (folder.path ("plug.aaxdll")) == plug);
         EXPECT_FALSE (juce::File (folder.path ("out.wav")).exists());
     }
 }

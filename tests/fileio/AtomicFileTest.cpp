@@ -12,20 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string contents (const std::string& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void put (const std::string& path, const std::string& text)
 {
     std::ofstream (path, std::ios::binary) << text;
@@ -94,7 +85,7 @@ TEST (AtomicFile, AFailureAnywhereLeavesTheOldFileAndNoTemporary)
 
             if (existed)
             {
-                EXPECT_EQ (contents (target), "<old preset/>");
+                EXPECT_EQ (fileContents (target), "<old preset/>");
             }
         }
 }
@@ -108,7 +99,7 @@ TEST (AtomicFile, ReplacesWholeAndKeepsWhatTheOldFileWas)
     put (scratch.path ("kept.tbqxp"), std::string (300000, 'o'));
     ASSERT_EQ (::chmod (scratch.path ("kept.tbqxp").c_str(), 0640), 0);
     ASSERT_TRUE (AtomicFile::replace (scratch.path ("kept.tbqxp"), newText.data(), newText.size(), error)) << error;
-    EXPECT_EQ (contents (scratch.path ("kept.tbqxp")), newText);
+    EXPECT_EQ (fileContents (scratch.path ("kept.tbqxp")), newText);
     struct stat info {};
     ASSERT_EQ (::stat (scratch.path ("kept.tbqxp").c_str(), &info), 0);
     EXPECT_EQ (info.st_mode & 07777, 0640u);
@@ -124,7 +115,7 @@ TEST (AtomicFile, ReplacesWholeAndKeepsWhatTheOldFileWas)
     put (scratch.path ("real.tbqxp"), "old");
     ASSERT_EQ (::symlink (scratch.path ("real.tbqxp").c_str(), scratch.path ("link.tbqxp").c_str()), 0);
     ASSERT_TRUE (AtomicFile::replace (scratch.path ("link.tbqxp"), "new", 3, error)) << error;
-    EXPECT_EQ (contents (scratch.path ("real.tbqxp")), "new");
+    EXPECT_EQ (fileContents (scratch.path ("real.tbqxp")), "new");
     EXPECT_TRUE (std::filesystem::is_symlink (scratch.path ("link.tbqxp")));
 
     // A FIFO or a link to a device in the file's place is never written into: the name gets
@@ -136,7 +127,7 @@ TEST (AtomicFile, ReplacesWholeAndKeepsWhatTheOldFileWas)
     {
         ASSERT_TRUE (AtomicFile::replace (scratch.path (name), "new", 3, error)) << error;
         EXPECT_TRUE (std::filesystem::is_regular_file (std::filesystem::symlink_status (scratch.path (name)))) << name;
-        EXPECT_EQ (contents (scratch.path (name)), "new");
+        EXPECT_EQ (fileContents (scratch.path (name)), "new");
     }
 
     // Nothing else is left in the folder.
@@ -154,7 +145,7 @@ TEST (AtomicFile, NamesUpToTheFileSystemLimit)
         const auto name = std::string (length - 6, 'p') + ".tbqxp";
         std::string error;
         EXPECT_TRUE (AtomicFile::replace (scratch.path (name), newText.data(), newText.size(), error)) << length << ": " << error;
-        EXPECT_EQ (contents (scratch.path (name)), newText) << length;
+        EXPECT_EQ (fileContents (scratch.path (name)), newText) << length;
     }
 
     EXPECT_EQ (names (scratch.path()).size(), 4u);
@@ -210,11 +201,11 @@ TEST (AtomicFile, CommitAllPutsEveryFileInPlaceOrNone)
         }
 
         EXPECT_NE (error.find ("out.wav"), std::string::npos) << error;
-        EXPECT_EQ (contents (audio), "old audio");
+        EXPECT_EQ (fileContents (audio), "old audio");
 
         if (firstExisted)
         {
-            EXPECT_EQ (contents (state), "old state");
+            EXPECT_EQ (fileContents (state), "old state");
         }
 
         const std::vector<std::string> left = firstExisted ? std::vector<std::string> { "out.wav", "state.json" }
@@ -230,7 +221,7 @@ TEST (AtomicFile, CommitAllPutsEveryFileInPlaceOrNone)
     first.stream().writeText ("new state", false, false, nullptr);
     second.stream().writeText ("new audio", false, false, nullptr);
     ASSERT_TRUE (AtomicFile::commitAll ({ &first, &second }, error)) << error;
-    EXPECT_EQ (contents (scratch.path ("state.json")), "new state");
-    EXPECT_EQ (contents (scratch.path ("out.wav")), "new audio");
+    EXPECT_EQ (fileContents (scratch.path ("state.json")), "new state");
+    EXPECT_EQ (fileContents (scratch.path ("out.wav")), "new audio");
     EXPECT_EQ (names (scratch.path()), (std::vector<std::string> { "out.wav", "state.json" }));
 }

@@ -31,12 +31,6 @@ std::set<std::string> tree (const std::string& folder)
 
     return names;
 }
-
-std::string contents (const std::string& path)
-{
-    std::ifstream in (path);
-    return std::string (std::istreambuf_iterator<char> (in), {});
-}
 } // namespace
 
 // A factory folder that holds everything a hostile or damaged folder can: only the regular
@@ -75,7 +69,7 @@ TEST (TreeCopy, CopiesRegularFilesOnlyAndEndsSoon)
     EXPECT_EQ (tree (to), (std::set<std::string> { "Sunny Sky.tbqxp", ".hidden.tbqxp", "Crunch/", "Crunch/Edge.tbqxp",
                                                    "Crunch/Deep/", "Crunch/Deep/Deeper/", "Crunch/Deep/Deeper/Deepest/",
                                                    "Crunch/Deep/Deeper/Deepest/Last.tbqxp" }));
-    EXPECT_EQ (contents (to + "/Crunch/Edge.tbqxp"), "edge");
+    EXPECT_EQ (fileContents (to + "/Crunch/Edge.tbqxp"), "edge");
 }
 
 TEST (TreeCopy, ReplacesFilesOfTheSameNameAndKeepsOthers)
@@ -89,8 +83,8 @@ TEST (TreeCopy, ReplacesFilesOfTheSameNameAndKeepsOthers)
     std::ofstream (to + "/Mine.tbqxp") << "mine";
 
     ASSERT_TRUE (TreeCopy::copyRegularFiles (from, to, limits));
-    EXPECT_EQ (contents (to + "/Sunny Sky.tbqxp"), "factory");
-    EXPECT_EQ (contents (to + "/Mine.tbqxp"), "mine");
+    EXPECT_EQ (fileContents (to + "/Sunny Sky.tbqxp"), "factory");
+    EXPECT_EQ (fileContents (to + "/Mine.tbqxp"), "mine");
     EXPECT_EQ (tree (to), (std::set<std::string> { "Sunny Sky.tbqxp", "Mine.tbqxp" }));
 }
 

@@ -22,3 +22,6 @@ public:
 private:
     std::string folder;
 };
+
+// Everything a file holds; empty when it cannot be read.
+std::string fileContents (const std::string& path);
