@@ -6,5 +6,5 @@ $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
     cmake g++ clang libclang-rt-14-dev make pkg-config \
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev \
-    fonts-open-sans xvfb xauth sox \
+    fonts-open-sans fonts-dejavu-core xvfb xauth sox \
     libx11-dev libxtst-dev nlohmann-json3-dev
