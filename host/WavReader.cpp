@@ -350,36 +350,45 @@ bool WavReader::open (const juce::File& file, juce::String& error, juce::String&
 
     channels = (int) format.channels;
     frames = length;
-    framesLeft = length;
+    framesUnread = length;
     rate = (double) format.rate;
     bytesPerSample = format.bits / 8;
     floatingPoint = format.code == floatCode;
     nextByte = (uint64_t) layout.dataStart;
     raw.resize (pieceBytes);
+    bufferStart = bufferEnd = 0;
     return true;
 }
 
 bool WavReader::read (float* const* destination, int numFramesToRead, juce::String& error)
 {
-    jassert (numFramesToRead <= framesLeft);
     const auto frameBytes = (size_t) bytesPerSample * (size_t) channels;
-    const auto framesPerPiece = (int) (raw.size() / frameBytes);
+    jassert (numFramesToRead <= framesUnread + (juce::int64) ((bufferEnd - bufferStart) / frameBytes));
 
     for (int done = 0; done < numFramesToRead;)
     {
-        const int count = std::min (framesPerPiece, numFramesToRead - done);
-        const auto bytes = (size_t) count * frameBytes;
-
-        // The file was checked when opened; one that is shorter now has changed since.
-        if (readAt (fd, raw.data(), bytes, nextByte) != (juce::int64) bytes)
+        // The file is read a piece at a time, however small the blocks.
+        if (bufferStart == bufferEnd)
         {
-            error = "could not read the samples of " + path;
-            return false;
+            const auto count = std::min<juce::int64> (framesUnread, (juce::int64) (raw.size() / frameBytes));
+            const auto bytes = (size_t) count * frameBytes;
+
+            // The file was checked when opened; one that is shorter now has changed since.
+            if (count == 0 || readAt (fd, raw.data(), bytes, nextByte) != (juce::int64) bytes)
+            {
+                error = "could not read the samples of " + path;
+                return false;
+            }
+
+            nextByte += bytes;
+            framesUnread -= count;
+            bufferStart = 0;
+            bufferEnd = bytes;
         }
 
-        decode (raw.data(), destination, done, count, channels, bytesPerSample, floatingPoint);
-        nextByte += bytes;
-        framesLeft -= count;
+        const int count = (int) std::min<size_t> ((size_t) (numFramesToRead - done), (bufferEnd - bufferStart) / frameBytes);
+        decode (raw.data() + bufferStart, destination, done, count, channels, bytesPerSample, floatingPoint);
+        bufferStart += (size_t) count * frameBytes;
         done += count;
     }
 

@@ -49,7 +49,8 @@ private:
     double rate = 0.0;
     unsigned bytesPerSample = 0;
     bool floatingPoint = false;
-    std::uint64_t nextByte = 0; // where the next frame starts in the file
-    juce::int64 framesLeft = 0;
-    std::vector<unsigned char> raw;
+    std::uint64_t nextByte = 0; // where the first frame not yet read starts in the file
+    juce::int64 framesUnread = 0;
+    std::vector<unsigned char> raw; // frames read from the file, [bufferStart, bufferEnd) not yet decoded
+    size_t bufferStart = 0, bufferEnd = 0;
 };
