@@ -280,9 +280,9 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (! wavOut.create (error) || (stateOut != nullptr && ! stateOut->create (error)))
             return fail (err, error);
 
-        // The header's sizes are known from the input. Each stream keeps its first failed write,
-        // which the commit reports with its reason (the length was checked on opening), so a
-        // render whose output cannot be written stops there.
+        // The header goes first: its sizes are the input's, whose length was checked on opening.
+        // Each stream keeps its first failed write, which the commit reports with its reason, so
+        // a render whose output cannot be written stops at the first block that fails.
         bool written = WavFile::writeHeader (wavOut.stream(), channels, length, rate);
 
         juce::AudioBuffer<float> inBlock (channels, options.block), outBlock (channels, options.block);
