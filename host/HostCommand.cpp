@@ -9,11 +9,13 @@
 #include "StateFile.h"
 #include "TemporaryFiles.h"
 #include "WavFile.h"
+#include "WavReader.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -209,8 +211,6 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // A render that a signal ends leaves no temporary file behind.
     TemporaryFiles::removeOnFatalSignals();
 
-    juce::AudioBuffer<float> input;
-    double fileRate = 0.0;
     juce::String juceError, warning;
 
     // The output has as many frames as the input: one the format cannot hold is refused first.
@@ -224,24 +224,27 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return false;
     };
 
-    if (! WavFile::read (juce::File (absolute (options.in)), input, fileRate, juceError, warning, outputFits))
+    // The input is read, processed and written a block at a time, so memory does not grow
+    // with its length.
+    WavReader input;
+
+    if (! input.open (juce::File (absolute (options.in)), juceError, warning, outputFits))
         return fail (err, juceError.toStdString());
 
     if (warning.isNotEmpty())
         err << "zbqx-host: warning: " << warning << std::endl;
 
-    if (options.rate <= 0.0 && (fileRate < minRate || fileRate > maxRate))
-        return fail (err, rateError (options.in, juce::String (fileRate).toStdString()));
+    if (options.rate <= 0.0 && (input.sampleRate() < minRate || input.sampleRate() > maxRate))
+        return fail (err, rateError (options.in, juce::String (input.sampleRate()).toStdString()));
 
     std::vector<ChunkData> state;
 
     if (! options.stateIn.empty() && ! StateFile::read (juce::File (absolute (options.stateIn)), state, juceError))
         return fail (err, juceError.toStdString());
 
-    const double rate = options.rate > 0.0 ? options.rate : fileRate;
-    const int channels = input.getNumChannels();
-    const int length = input.getNumSamples();
-    juce::AudioBuffer<float> output (channels, length);
+    const double rate = options.rate > 0.0 ? options.rate : input.sampleRate();
+    const int channels = input.numChannels();
+    const auto length = input.numFrames();
     std::vector<ChunkData> finalState;
 
     {
@@ -274,23 +277,28 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
                                           + "': " + std::to_string (result));
         }
 
+        if (! wavOut.create (error) || (stateOut != nullptr && ! stateOut->create (error)))
+            return fail (err, error);
+
+        // The header goes first: its sizes are the input's, whose length was checked on opening.
+        // Each stream keeps its first failed write, which the commit reports with its reason, so
+        // a render whose output cannot be written stops at the first block that fails.
+        bool written = WavFile::writeHeader (wavOut.stream(), channels, length, rate);
+
+        juce::AudioBuffer<float> inBlock (channels, options.block), outBlock (channels, options.block);
+
         // A render is a bounce: the effect is told it runs offline.
         instance->setOffline (true);
 
-        std::vector<const float*> in ((size_t) channels);
-        std::vector<float*> outPointers ((size_t) channels);
-
-        for (int start = 0; start < length; start += options.block)
+        for (juce::int64 start = 0; written && start < length; start += options.block)
         {
-            const int n = std::min (options.block, length - start);
+            const int n = (int) std::min<juce::int64> (options.block, length - start);
 
-            for (int c = 0; c < channels; ++c)
-            {
-                in[(size_t) c] = input.getReadPointer (c, start);
-                outPointers[(size_t) c] = output.getWritePointer (c, start);
-            }
+            if (! input.read (inBlock.getArrayOfWritePointers(), n, juceError))
+                return fail (err, juceError.toStdString());
 
-            instance->process (in.data(), outPointers.data(), n);
+            instance->process (inBlock.getArrayOfReadPointers(), outBlock.getArrayOfWritePointers(), n);
+            written = WavFile::writeFrames (wavOut.stream(), outBlock.getArrayOfReadPointers(), channels, n);
         }
 
         instance->setOffline (false);
@@ -308,13 +316,6 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (stateOut != nullptr && ! StateFile::format (finalState, stateText, juceError))
         return fail (err, juceError.toStdString());
 
-    if (! wavOut.create (error) || (stateOut != nullptr && ! stateOut->create (error)))
-        return fail (err, error);
-
-    // Each stream keeps its first failed write, which the commit reports with its reason (the
-    // length was checked before reading).
-    WavFile::write (wavOut.stream(), output, rate);
-
     if (stateOut != nullptr)
         stateOut->stream().writeText (stateText, false, false, nullptr);
 
@@ -326,9 +327,8 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << rate << " Hz, blocks of " << options.block << ") to " << options.out << std::endl;
     return 0;
 }
-}
 
-int HostCommand::run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int dispatch (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
     {
@@ -367,4 +367,19 @@ int HostCommand::run (const std::vector<std::string>& args, std::ostream& out, s
         return GuiCommand::run (args, out, err);
 
     return fail (err, "unknown command " + args[0] + " (describe, render or gui)", exitUsage);
+}
+}
+
+int HostCommand::run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    // Running out of memory ends a command like any other failure: outputs not yet in place
+    // are removed on the way out.
+    try
+    {
+        return dispatch (args, out, err);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail (err, "out of memory");
+    }
 }

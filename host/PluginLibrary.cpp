@@ -3,9 +3,23 @@
 #include "FileReading.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace
 {
+// Only a file in this machine's byte order is one the loader would map.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned char nativeData = ELFDATA2LSB;
+#else
+constexpr unsigned char nativeData = ELFDATA2MSB;
+#endif
+
 template <typename Fn>
 bool resolve (void* handle, const char* name, Fn& fn, std::string& error)
 {
@@ -15,6 +29,48 @@ bool resolve (void* handle, const char* name, Fn& fn, std::string& error)
         error = std::string ("the plug-in does not export ") + name;
 
     return fn != nullptr;
+}
+
+// How long an ELF64 file of this machine's byte order must be for what its headers describe:
+// the headers, every loadable segment's bytes and the section header table. 0 for another
+// kind of file, which the loader refuses by itself.
+std::uint64_t describedSize (int fd)
+{
+    Elf64_Ehdr header {};
+    const auto got = ::pread (fd, &header, sizeof (header), 0);
+
+    if (got < (ssize_t) EI_NIDENT || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != nativeData)
+        return 0;
+
+    if (got < (ssize_t) sizeof (header))
+        return sizeof (header);
+
+    // A sum that wraps round stands for a file longer than any.
+    std::uint64_t end = sizeof (header);
+    const auto extend = [&end] (std::uint64_t offset, std::uint64_t bytes)
+    {
+        std::uint64_t sum = 0;
+        end = std::max (end, __builtin_add_overflow (offset, bytes, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum);
+    };
+
+    extend (header.e_phoff, (std::uint64_t) header.e_phnum * header.e_phentsize);
+    extend (header.e_shoff, (std::uint64_t) header.e_shnum * header.e_shentsize);
+
+    if (header.e_phentsize == sizeof (Elf64_Phdr))
+        for (unsigned i = 0; i < header.e_phnum; ++i)
+        {
+            Elf64_Phdr segment {};
+
+            if (::pread (fd, &segment, sizeof (segment), (off_t) (header.e_phoff + i * sizeof (segment)))
+                != (ssize_t) sizeof (segment))
+                break;
+
+            if (segment.p_type == PT_LOAD)
+                extend (segment.p_offset, segment.p_filesz);
+        }
+
+    return end;
 }
 }
 
@@ -26,19 +82,39 @@ PluginLibrary::~PluginLibrary()
 bool PluginLibrary::load (const std::string& path, std::string& error)
 {
     unload();
-    switch (FileReading::kindOf (path))
+    int fd = -1;
+    std::uint64_t size = 0;
+
+    switch (FileReading::openRegular (path, fd, size))
     {
-        case FileReading::Kind::missing:
+        case FileReading::Result::ok:
+            break;
+
+        case FileReading::Result::missing:
             error = "plug-in not found: " + path;
             return false;
 
         // Opening a FIFO or a device would block or read without end.
-        case FileReading::Kind::other:
+        case FileReading::Result::notRegular:
             error = "the plug-in is not a regular file: " + path;
             return false;
 
-        case FileReading::Kind::regular:
-            break;
+        case FileReading::Result::tooLarge:
+        case FileReading::Result::failed:
+            error = "cannot load plug-in " + path + ": the file cannot be read";
+            return false;
+    }
+
+    // The loader maps what the headers describe; past the end of a cut-off file, touching the
+    // mapping ends the process with SIGBUS.
+    const auto described = describedSize (fd);
+    ::close (fd);
+
+    if (described > size)
+    {
+        error = "cannot load plug-in " + path + ": the file is cut off (" + std::to_string (size) + " bytes, its headers describe "
+              + std::to_string (described) + ")";
+        return false;
     }
 
     // A name without a slash is the file in the working directory, never one the loader
