@@ -127,6 +127,21 @@ std::string resolve (const std::string& path)
     return resolveFolder (absolute);
 }
 
+std::string failure (Result result, const std::string& what, const std::string& path)
+{
+    switch (result)
+    {
+        case Result::missing:    return what + " not found: " + path;
+        // A FIFO or a device would block or never end; only a regular file is read.
+        case Result::notRegular: return what + " is not a regular file: " + path;
+        case Result::tooLarge:   return what + " is too large: " + path;
+        case Result::ok:
+        case Result::failed:     break;
+    }
+
+    return "cannot read " + what + " " + path;
+}
+
 bool sameFile (const std::string& a, const std::string& b)
 {
     struct stat one {}, two {};

@@ -33,6 +33,9 @@ enum class Result
 // open (blocking, close-on-exec) and size holds the file's size.
 Result openRegular (const std::string& path, int& descriptor, std::uint64_t& size);
 
+// One line on why a file could not be opened or read; what names it ("input file").
+std::string failure (Result result, const std::string& what, const std::string& path);
+
 // Reads a whole regular file that holds at most maxBytes.
 Result readRegularFile (const std::string& path, size_t maxBytes, std::string& bytes);
 

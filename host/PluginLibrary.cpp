@@ -85,24 +85,10 @@ bool PluginLibrary::load (const std::string& path, std::string& error)
     int fd = -1;
     std::uint64_t size = 0;
 
-    switch (FileReading::openRegular (path, fd, size))
+    if (const auto opened = FileReading::openRegular (path, fd, size); opened != FileReading::Result::ok)
     {
-        case FileReading::Result::ok:
-            break;
-
-        case FileReading::Result::missing:
-            error = "plug-in not found: " + path;
-            return false;
-
-        // Opening a FIFO or a device would block or read without end.
-        case FileReading::Result::notRegular:
-            error = "the plug-in is not a regular file: " + path;
-            return false;
-
-        case FileReading::Result::tooLarge:
-        case FileReading::Result::failed:
-            error = "cannot load plug-in " + path + ": the file cannot be read";
-            return false;
+        error = FileReading::failure (opened, "plug-in", path);
+        return false;
     }
 
     // The loader maps what the headers describe; past the end of a cut-off file, touching the

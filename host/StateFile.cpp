@@ -92,22 +92,10 @@ bool StateFile::read (const juce::File& file, std::vector<ChunkData>& chunks, ju
     const auto bad = "bad state file " + path;
     std::string text;
 
-    switch (FileReading::readRegularFile (path.toStdString(), maxFileSize, text))
+    if (const auto read = FileReading::readRegularFile (path.toStdString(), maxFileSize, text); read != FileReading::Result::ok)
     {
-        case FileReading::Result::ok:
-            break;
-        case FileReading::Result::missing:
-            error = "state file not found: " + path;
-            return false;
-        case FileReading::Result::notRegular:
-            error = "state file is not a regular file: " + path;
-            return false;
-        case FileReading::Result::tooLarge:
-            error = bad + ": too large";
-            return false;
-        case FileReading::Result::failed:
-            error = "cannot read state file " + path;
-            return false;
+        error = FileReading::failure (read, "state file", path.toStdString());
+        return false;
     }
 
     nlohmann::json root;

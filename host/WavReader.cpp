@@ -265,24 +265,10 @@ bool WavReader::open (const juce::File& file, juce::String& error, juce::String&
     path = file.getFullPathName();
     uint64_t size = 0;
 
-    switch (FileReading::openRegular (path.toStdString(), fd, size))
+    if (const auto opened = FileReading::openRegular (path.toStdString(), fd, size); opened != FileReading::Result::ok)
     {
-        case FileReading::Result::ok:
-            break;
-
-        case FileReading::Result::missing:
-            error = "input file not found: " + path;
-            return false;
-
-        // A FIFO or a device could block or never end; only a regular file is read.
-        case FileReading::Result::notRegular:
-            error = "input is not a regular file: " + path;
-            return false;
-
-        case FileReading::Result::tooLarge:
-        case FileReading::Result::failed:
-            error = "cannot open the input file: " + path;
-            return false;
+        error = FileReading::failure (opened, "input file", path.toStdString());
+        return false;
     }
 
     const auto layout = readLayout (fd, size);
