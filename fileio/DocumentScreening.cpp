@@ -2,16 +2,20 @@
 
 #include "FileReading.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace DocumentScreening
 {
 namespace
 {
+constexpr long long replacementCharacter = 0xfffd;
+
 // Strict UTF-8: the framework's text pointers trust every lead byte's count of continuation
 // bytes and would step past the end of a truncated or malformed sequence.
 bool isValidUtf8 (const unsigned char* bytes, size_t numBytes)
@@ -72,7 +76,11 @@ bool isNameChar (char c)
 class MarkupScreen
 {
 public:
-    MarkupScreen (const char* begin, const char* end) : p (begin), end (end) {}
+    MarkupScreen (const char* begin, const char* end) : begin (begin), p (begin), end (end) {}
+
+    // Character references that name no character (a surrogate or a number beyond U+10FFFF):
+    // where each starts in the text, and its length.
+    std::vector<std::pair<size_t, size_t>> unnamed;
 
     bool passes()
     {
@@ -137,6 +145,7 @@ public:
     }
 
 private:
+    const char* const begin;
     const char* p;
     const char* const end;
     int depth = 0, elements = 0, attributes = 0;
@@ -245,12 +254,14 @@ private:
     }
 
     // A reference that names one character: one of the five named ones (the parser ignores
-    // their case) or a character reference with the digits the parser reads, of a character
-    // that UTF-8 can hold. Any other name would be looked up in a document type. Gives the
+    // their case) or a character reference with the digits the parser reads. Any other name
+    // would be looked up in a document type. Our writer stores a character that a file name
+    // decoded to without being one (a surrogate, or a number beyond U+10FFFF) as a reference
+    // to its number; such a reference is kept in unnamed and reads as U+FFFD. Gives the
     // character's length in UTF-8, 0 for a refused reference.
     int skipReference()
     {
-        ++p;
+        const auto* start = p++;
 
         for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
         {
@@ -288,48 +299,84 @@ private:
             code = code * (hex ? 16 : 10) + value;
         }
 
-        if (p == end || digits == 0 || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        if (p == end || digits == 0 || code < 1)
             return 0;
 
         ++p;
+
+        if (code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        {
+            unnamed.emplace_back ((size_t) (start - begin), (size_t) (p - start));
+            code = replacementCharacter;
+        }
+
         return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
     }
 };
-} // namespace
 
-bool isSafeToParse (const char* utf8, size_t numBytes)
+// The text up to where the framework's text ends (the first nul), with every reference that
+// names no character replaced by U+FFFD, so that the parser never builds a string holding
+// one; false when the screening refuses the text.
+bool screen (const char* utf8, size_t numBytes, std::string& text)
 {
     if (utf8 == nullptr || numBytes > maxDocumentBytes
         || ! isValidUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes))
         return false;
 
-    // The framework's text ends at the first nul.
     const auto* nul = static_cast<const char*> (std::memchr (utf8, 0, numBytes));
-    return MarkupScreen (utf8, nul != nullptr ? nul : utf8 + numBytes).passes();
+    const auto* end = nul != nullptr ? nul : utf8 + numBytes;
+    MarkupScreen markup (utf8, end);
+
+    if (! markup.passes())
+        return false;
+
+    text.clear();
+    size_t done = 0;
+
+    for (const auto& [offset, length] : markup.unnamed)
+    {
+        text.append (utf8 + done, offset - done);
+        text += "\xef\xbf\xbd";
+        done = offset + length;
+    }
+
+    text.append (utf8 + done, (size_t) (end - utf8) - done);
+    return true;
+}
+} // namespace
+
+bool isSafeToParse (const char* utf8, size_t numBytes)
+{
+    std::string text;
+    return screen (utf8, numBytes, text);
 }
 
 std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
+    // The chunk is a magic number, a text length and the UTF-8 text, as the framework writes it
+    // and reads it back.
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return {};
 
-    // The chunk is a magic number, a text length and the UTF-8 text, as the framework writes it.
     const auto* bytes = static_cast<const char*> (data);
     const auto stringLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
 
-    if (stringLength > 0
-        && ! isSafeToParse (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, stringLength)))
+    if (stringLength <= 0)
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    return parseUtf8 (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, stringLength));
 }
 
 std::unique_ptr<juce::XmlElement> parseUtf8 (const char* utf8, size_t numBytes)
 {
-    if (numBytes == 0 || ! isSafeToParse (utf8, numBytes))
+    std::string text;
+
+    if (numBytes == 0 || ! screen (utf8, numBytes, text))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
+    return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
 }
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)

@@ -29,10 +29,15 @@ constexpr size_t maxAttributeReferenceCopyBytes = size_t (1) << 29;
 // the framework's text handling assumes without checking, and within the bounds above. Its
 // markup must take the plain form that our writers produce, which the parser reads exactly as
 // the screening does: an optional leading declaration, comments, CDATA sections, elements with
-// quoted attributes, and only the five named references and character references of real
-// characters. A document type is refused (its entities expand into markup, and an external one
-// names a file to read), and so is any other processing instruction: the parser never returns
-// from one inside an element. The screening ends with the root element, where the parser ends.
+// quoted attributes, and only the five named references and character references. A document
+// type is refused (its entities expand into markup, and an external one names a file to read),
+// and so is any other processing instruction: the parser never returns from one inside an
+// element. The screening ends with the root element, where the parser ends.
+//
+// Our writer stores a character that a file name decoded to without being one (a surrogate,
+// or a number beyond U+10FFFF) as a reference to its number. Such a reference reads as U+FFFD:
+// the parsers below give the framework's parser a copy of the text with U+FFFD in its place,
+// so no string of the tree ever holds what is not a character.
 bool isSafeToParse (const char* utf8, size_t numBytes);
 
 // Parses the framework's binary XML chunk; null when it is not one or is not safe to parse.

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "DescriptionJson.h"
+#include "DocumentScreening.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -44,9 +45,26 @@ bool CommandLine::parseSetting (const std::string& text, Settings& settings, std
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> CommandLine::readFrameworkChunk (const ChunkData& chunk, std::string& error)
+{
+    auto xml = DocumentScreening::parseBinaryChunk (chunk.data.data(), (int) chunk.data.size());
+
+    if (xml == nullptr)
+        error = "the effect cannot read chunk '" + DescriptionJson::fourCharCode (chunk.id).toStdString()
+                + "' of the state: not a whole, well-formed document within the reader's bounds";
+
+    return xml;
+}
+
 int CommandLine::apply (EffectInstance& instance, const std::vector<ChunkData>& chunks, const Settings& settings,
                         std::string& error)
 {
+    // The framework takes a chunk whose document the effect cannot read and drops it without a
+    // word, so the effect would go on at its factory settings. Such a chunk is refused first.
+    for (const auto& chunk : chunks)
+        if (chunk.id == frameworkChunk && readFrameworkChunk (chunk, error) == nullptr)
+            return exitFailure;
+
     for (const auto& chunk : chunks)
     {
         if (const auto result = instance.restoreChunk (chunk); result != 0)

@@ -2,6 +2,9 @@
 
 #include "EffectInstance.h"
 
+#include <juce_core/juce_core.h>
+
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -16,6 +19,9 @@ constexpr int exitUsage = 2;
 
 using Settings = std::vector<std::pair<std::string, double>>;
 
+// The chunk in which the framework carries the effect's state document.
+constexpr AAX_CTypeID frameworkChunk = ('j' << 24) | ('u' << 16) | ('c' << 8) | 'e';
+
 // Prints "zbqx-host: error: message" and returns the exit code.
 int fail (std::ostream& err, const std::string& message, int code = exitFailure);
 
@@ -25,8 +31,13 @@ bool parseNumber (const std::string& text, double& value);
 // "ID=value" with a value from 0 to 1, added to settings; false with a reason.
 bool parseSetting (const std::string& text, Settings& settings, std::string& error);
 
+// The document of a framework chunk, screened and parsed as the effect reads it; null with a
+// reason naming the chunk when the effect cannot read it.
+std::unique_ptr<juce::XmlElement> readFrameworkChunk (const ChunkData& chunk, std::string& error);
+
 // Restores the chunks, then sets the values. 0 when all took, else the exit code with a reason
-// (an unknown parameter ID is a usage error).
+// (an unknown parameter ID is a usage error). A framework chunk the effect cannot read is
+// refused before any chunk is restored.
 int apply (EffectInstance& instance, const std::vector<ChunkData>& chunks, const Settings& settings,
            std::string& error);
 }

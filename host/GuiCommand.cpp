@@ -1,7 +1,6 @@
 #include "GuiCommand.h"
 
 #include "CommandLine.h"
-#include "DocumentScreening.h"
 #include "HostViewContainer.h"
 #include "HostWindow.h"
 #include "AtomicFile.h"
@@ -104,18 +103,15 @@ bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::s
 // scale in the effect's own document, which this host rewrites before restoring it.
 bool withViewScale (std::vector<ChunkData>& chunks, double scale, std::string& error)
 {
-    constexpr AAX_CTypeID frameworkChunk = ('j' << 24) | ('u' << 16) | ('c' << 8) | 'e';
-
     for (auto& chunk : chunks)
     {
-        if (chunk.id != frameworkChunk)
+        if (chunk.id != CommandLine::frameworkChunk)
             continue;
 
-        // The chunk may come from any file: the guarded reader parses it.
-        auto xml = DocumentScreening::parseBinaryChunk (chunk.data.data(), (int) chunk.data.size());
+        auto xml = CommandLine::readFrameworkChunk (chunk, error);
 
         if (xml == nullptr)
-            break;
+            return false;
 
         if (auto* scaleElement = xml->getChildByAttribute ("id", "SCALE"))
         {

@@ -45,7 +45,47 @@ int leadingInt (const juce::String& text)
 
 double readNumber (const juce::String& text)
 {
-    const auto v = text.getDoubleValue();
+    // The framework's reader gathers an exponent's digits in an int without a check, so more
+    // than nine of them (after leading zeros) overflow it. Any such exponent lies far beyond
+    // where a double ends, and nine nines in its place give the same infinity or zero.
+    constexpr int maxExponentDigits = 9;
+
+    // Where the framework's reader finds the exponent: after blanks, a sign, digits and at
+    // most one point.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    while (p.isDigit())
+        ++p;
+
+    if (*p == '.')
+        for (++p; p.isDigit(); ++p) {}
+
+    auto bounded = text;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        while (*p == '0')
+            ++p;
+
+        const auto digits = p;
+        int count = 0;
+
+        for (; p.isDigit(); ++p)
+            ++count;
+
+        if (count > maxExponentDigits)
+            bounded = juce::String (text.getCharPointer(), digits) + juce::String::repeatedString ("9", maxExponentDigits);
+    }
+
+    const auto v = bounded.getDoubleValue();
     return std::isnan (v) ? 0.0 : v;
 }
 

@@ -12,7 +12,8 @@ juce::String attributeAt (const juce::XmlElement& element, int position);
 // is none; saturates instead of overflowing.
 int leadingInt (const juce::String& text);
 
-// The number a text holds; 0 for text that is not a number.
+// The number a text holds, as the framework reads it; 0 for text that is not a number. An
+// exponent of any length is read without overflow.
 double readNumber (const juce::String& text);
 
 // v limited to 0..1; NaN gives 0.

@@ -575,7 +575,7 @@ int ZemplarBrosnaQXAudioProcessor::loadFullForm (const juce::XmlElement& xml)
     if (auto* scale = xml.getChildByAttribute (IDs::id, SectionNames::SCALE))
     {
         // The editor sizes itself from this; keep it a finite, modest number.
-        const auto s = scale->getDoubleAttribute (IDs::value, 0.0);
+        const auto s = DocumentReading::readNumber (scale->getStringAttribute (IDs::value));
         guiScale = std::isfinite (s) ? (float) juce::jlimit (0.0, 10.0, s) : 0.0f;
     }
 

@@ -3,7 +3,7 @@
 #
 #   bash tools/demo.sh [IN.wav]
 #
-# Installs what the build needs when something is missing (Debian 12), builds the plug-in
+# Installs what the build needs (Debian 12), as the test command does, builds the plug-in
 # library and the zbqx-host command, and renders IN.wav (mono or stereo) - or, without an
 # argument, a short plucked-string phrase synthesised with sox - into demo/<name>-brosna-qx.wav.
 # ZBQX_BUILD_DIR chooses the build tree (default: build).
@@ -26,14 +26,9 @@ if [ $# -eq 1 ]; then
     fi
 fi
 
-missing=0
-for tool in cmake g++ pkg-config sox; do
-    command -v "$tool" >/dev/null 2>&1 || missing=1
-done
-[ -d /usr/share/juce/modules ] || missing=1
-if [ "$missing" -ne 0 ]; then
-    bash "$root/tools/install-deps.sh"
-fi
+# Every package the build needs, every time: a check of only some of them let a machine
+# without one reach the configure step and stop there.
+bash "$root/tools/install-deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ZemplarBrosnaQX zbqx-host

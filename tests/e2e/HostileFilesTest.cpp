@@ -135,8 +135,9 @@ juce::MemoryBlock wavWithClaim (uint32_t rate, uint32_t claimedFrames, uint32_t 
     return out.getMemoryBlock();
 }
 
-// A state file holding one framework chunk with this document text.
-juce::String stateWithFrameworkDocument (const std::string& text)
+// A state file holding one framework chunk with this document text, less its last cutBytes
+// (the chunk's header still counts them); after a controls chunk when withControls.
+juce::String stateWithFrameworkDocument (const std::string& text, size_t cutBytes = 0, bool withControls = false)
 {
     juce::MemoryOutputStream data;
     data.writeInt (0x21324356);
@@ -146,10 +147,24 @@ juce::String stateWithFrameworkDocument (const std::string& text)
     ChunkData chunk;
     chunk.id = e2e::juceChunk;
     chunk.name = "";
-    chunk.data.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getDataSize());
+    chunk.data.assign (static_cast<const char*> (data.getData()),
+                       static_cast<const char*> (data.getData()) + data.getDataSize() - cutBytes);
 
+    // A controls chunk without records, which the effect takes and which changes nothing.
+    ChunkData controls;
+    controls.id = e2e::elck;
+    controls.version = -1;
+    controls.name = "Complete Controls State";
+    controls.data = { 1, 1, 1, 1 };
+
+    std::vector<ChunkData> chunks;
+
+    if (withControls)
+        chunks.push_back (controls);
+
+    chunks.push_back (chunk);
     juce::String out, error;
-    EXPECT_TRUE (StateFile::format ({ chunk }, out, error)) << error;
+    EXPECT_TRUE (StateFile::format (chunks, out, error)) << error;
     return out;
 }
 
@@ -267,6 +282,12 @@ protected:
             "<?xml version=\"1.0\"?><STATE><?stop here?><PARAM id=\"SCALE\" value=\"1\"/></STATE>")));
         ASSERT_TRUE (path ("deep-chunk.json").replaceWithText (stateWithFrameworkDocument (
             "<STATE>" + repeated ("<a>", 100000) + repeated ("</a>", 100000) + "<PARAM id=\"SCALE\" value=\"1\"/></STATE>")));
+        const std::string document = "<?xml version=\"1.0\"?>\n<tovrikPatch version=\"1.0\"><Properties presetVersion=\"1.0\" "
+                                     "activePreset=\"3\"/><MISCELLANEOUS id=\"SCALE\" value=\"1.5\"/></tovrikPatch>";
+        ASSERT_TRUE (path ("truncated-chunk.json").replaceWithText (stateWithFrameworkDocument (document, 20)));
+        ASSERT_TRUE (path ("controls-and-truncated-chunk.json").replaceWithText (stateWithFrameworkDocument (document, 20, true)));
+        ASSERT_TRUE (path ("latin1-chunk.json").replaceWithText (stateWithFrameworkDocument (
+            "<tovrikPatch version=\"1.0\"><Properties/><Channel presetPath=\"caf\xe9.tbqxp\"/></tovrikPatch>")));
     }
 
     void TearDown() override
@@ -374,11 +395,23 @@ INSTANTIATE_TEST_SUITE_P (
                       "zbqx-host: error: bad state file", false },
         HostileCase { "StateInHugeChunkVersion", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@huge-chunk-version.json" },
                       1, "zbqx-host: error: bad state file", false },
+        // The framework would drop a chunk the effect cannot read and go on at factory settings.
+        HostileCase { "StateInTruncatedFrameworkChunk", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@truncated-chunk.json" },
+                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
+        HostileCase { "StateInFrameworkChunkNotUtf8", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@latin1-chunk.json" },
+                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
+        HostileCase { "StateInFrameworkChunkNestedBeyondTheBound", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@deep-chunk.json" },
+                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
+        HostileCase { "StateInControlsAndTruncatedFrameworkChunk",
+                      { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@controls-and-truncated-chunk.json", "--state-out", "@new.json" },
+                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
         HostileCase { "GuiStateInFifo", { "--state-in", "@fifo" }, 1, "zbqx-host: error: state file is not a regular file", false, "gui" },
+        HostileCase { "GuiStateInTruncatedFrameworkChunk", { "--state-in", "@truncated-chunk.json" }, 1,
+                      "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false, "gui" },
         HostileCase { "GuiScaleOfChunkWithInstruction", { "--scale", "1.5", "--state-in", "@instruction.json" }, 1,
-                      "zbqx-host: error: the effect's state holds no view scale", false, "gui" },
+                      "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false, "gui" },
         HostileCase { "GuiScaleOfChunkNestedDeeply", { "--scale", "1.5", "--state-in", "@deep-chunk.json" }, 1,
-                      "zbqx-host: error: the effect's state holds no view scale", false, "gui" },
+                      "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false, "gui" },
         HostileCase { "OutIsADirectory", { "--in", "@in.wav", "--out", "@a-folder" }, 1, "zbqx-host: error: refusing", false },
         HostileCase { "OutIsADevice", { "--in", "@in.wav", "--out", "@null" }, 1, "zbqx-host: error: refusing", false },
         HostileCase { "OutIsAFifo", { "--in", "@in.wav", "--out", "@fifo" }, 1, "zbqx-host: error: refusing", false },

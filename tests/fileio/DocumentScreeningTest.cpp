@@ -87,8 +87,9 @@ TEST (DocumentScreening, ScreeningRefusesWhatTheParserCannotHandle)
         { "entity name holding markup", "<a>&<b><b><b>;</a>", false },
         { "reference without its semicolon", "<a>&amp</a>", false },
         { "reference to nul", "<a>&#0;</a>", false },
-        { "reference to a surrogate", "<a>&#xD800;</a>", false },
-        { "reference beyond U+10FFFF", "<a>&#x110000;</a>", false },
+        { "reference to a surrogate", "<a>&#xD800;</a>", true },
+        { "reference beyond U+10FFFF", "<a>&#x110000;</a>", true },
+        { "reference with more decimal digits than the parser reads", "<a>&#0000000000065;</a>", false },
         { "reference with more hex digits than the parser reads", "<a>&#x000000041;</a>", false },
         { "reference with letters among decimal digits", "<a>&#6a;</a>", false },
         { "reference without digits", "<a>&#x;</a>", false },
@@ -129,6 +130,53 @@ TEST (DocumentScreening, ScreeningRefusesWhatTheParserCannotHandle)
         {
             EXPECT_TRUE (parses (c.text)) << c.name;
         }
+    }
+}
+
+TEST (DocumentScreening, ReferencesThatNameNoCharacterReadAsReplacementCharacter)
+{
+    // Our writer stores what a file name decoded to as a reference to its number, a surrogate
+    // or a number up to 0x3FFFFF among them.
+    const juce::String replacement = juce::String::charToString (0xfffd);
+    struct Case { const char* name; std::string reference; juce::String read; };
+    const Case cases[] = {
+        { "first surrogate", "&#55296;", replacement },
+        { "last surrogate", "&#57343;", replacement },
+        { "surrogate in hexadecimal", "&#xDbFf;", replacement },
+        { "first number beyond U+10FFFF", "&#1114112;", replacement },
+        { "largest number the writer stores", "&#4194303;", replacement },
+        { "most digits the parser reads", "&#999999999999;", replacement },
+        { "most hexadecimal digits the parser reads", "&#xFFFFFFFF;", replacement },
+        { "last character before the surrogates", "&#55295;", juce::String::charToString (0xd7ff) },
+        { "first character after them", "&#57344;", juce::String::charToString (0xe000) },
+        { "last character", "&#x10FFFF;", juce::String::charToString (0x10ffff) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String expected = "a" + c.read + "b&" + c.read;
+        const auto text = "<r path=\"a" + c.reference + "b&amp;" + c.reference + "\">x" + c.reference + "</r>";
+        const auto xml = parseUtf8 (text.data(), text.size());
+        ASSERT_NE (xml, nullptr) << c.name;
+        EXPECT_EQ (xml->getStringAttribute ("path"), expected) << c.name;
+        EXPECT_EQ (xml->getAllSubText(), "x" + c.read) << c.name;
+
+        // What the parser built is well-formed: it writes and reads back the same.
+        const auto written = xml->toString().toStdString();
+        const auto again = parseUtf8 (written.data(), written.size());
+        ASSERT_NE (again, nullptr) << c.name;
+        EXPECT_TRUE (again->isEquivalentTo (xml.get(), false)) << c.name;
+
+        // The framework's chunk reads the same way.
+        juce::MemoryBlock chunk;
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.c_str(), text.size() + 1);
+        out.flush();
+        const auto fromChunk = parseBinaryChunk (chunk.getData(), (int) chunk.getSize());
+        ASSERT_NE (fromChunk, nullptr) << c.name;
+        EXPECT_EQ (fromChunk->getStringAttribute ("path"), expected) << c.name;
     }
 }
 

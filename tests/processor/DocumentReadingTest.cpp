@@ -74,6 +74,44 @@ TEST (DocumentReading, NumbersAndUnitRange)
         EXPECT_EQ (clampUnit (c.in), c.out) << c.in;
 }
 
+TEST (DocumentReading, NumbersReadAsTheFrameworkReadsThem)
+{
+    // What our writers store, and texts around them, read exactly as the framework reads them.
+    const char* const texts[] = {
+        "0.17600", "0.00000", "1.00000", "0.50000", "0", "1", "3", "1.0", "1.5", "true", "false", "",
+        " 0.25", "\t-0.75x", "+2", "-0", "1e3", "2.5E-2", "1e+2", "1e", "1e+", "1.2.3e4", "00012.5", ".5", "5.",
+        "1e308", "1e309", "1e-308", "1e-309", "123456789012345678901234567890", "0.000000000000000000012345",
+        "7e000000000000000000000002", "1e999999999", "-1e-999999999", "nan", "-inf", "Infinity", "0x10",
+    };
+
+    for (const auto* text : texts)
+    {
+        const auto framework = juce::String (text).getDoubleValue();
+        const auto ours = readNumber (text);
+        EXPECT_TRUE (std::isnan (framework) ? ours == 0.0 : ours == framework && std::signbit (ours) == std::signbit (framework))
+            << "'" << text << "': " << ours << " for " << framework;
+    }
+
+    // An exponent too long for the framework's reader reads as one just long enough.
+    struct Case { std::string text; const char* same; };
+    const Case cases[] = {
+        { "1e4294967297", "1e999999999" },
+        { "5e4294967296", "5e999999999" },
+        { "1e-4294967297", "1e-999999999" },
+        { "-2.5E+" + std::string (5000, '9'), "-2.5e999999999" },
+        { "0.1e0000" + std::string (40, '7'), "0.1e999999999" },
+        { "   123456789012345678901234567890e-99999999999999", "1e-999999999" },
+        { "1.5e9999999999 trailing", "1.5e999999999" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expected = juce::String (c.same).getDoubleValue();
+        const auto ours = readNumber (juce::String (c.text));
+        EXPECT_TRUE (ours == expected && std::signbit (ours) == std::signbit (expected)) << c.text.substr (0, 40) << ": " << ours;
+    }
+}
+
 TEST (DocumentReading, AttributesByPosition)
 {
     juce::XmlElement e ("x");

@@ -139,6 +139,72 @@ TEST (StateDocument, FullFormRoundTripRestoresEverything)
     expectParametersMatchRow (target, 7, 1);
 }
 
+TEST (StateDocument, PresetPathsOfOddFileNamesKeepTheWholeState)
+{
+    // File names as the framework decodes them: bytes of a legacy encoding, or an unpaired
+    // surrogate of a Windows name, give a surrogate or a number beyond U+10FFFF, which the
+    // writer stores as a reference to that number.
+    const juce::juce_wchar unpaired[] = { 'C', ':', '\\', 'p', 0xdc80, '.', 't', 'b', 'q', 'x', 'p', 0 };
+    struct Case { const char* name; juce::String path; };
+    const Case cases[] = {
+        { "encoded surrogate", juce::String::fromUTF8 ("/presets/\xed\xa0\x80.tbqxp") },
+        { "unpaired surrogate", juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (unpaired))) },
+        { "beyond U+10FFFF", juce::String::fromUTF8 ("/presets/\xf4\x90\x80\x80.tbqxp") },
+        { "largest number the decoder gives", juce::String::fromUTF8 ("/presets/\xff\xbf\xbf\xbf.tbqxp") },
+        { "several among real characters", juce::String::fromUTF8 ("/caf\xc3\xa9\xed\xbf\xbf/\xf7\xbf\xbf\xbf & x.tbqxp") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String expected;
+
+        for (auto p = c.path.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto character = p.getAndAdvance();
+            const bool named = character <= 0x10ffff && (character < 0xd800 || character > 0xdfff);
+            expected += juce::String::charToString (named ? character : 0xfffd);
+        }
+
+        ASSERT_NE (expected, c.path);
+
+        ZemplarBrosnaQXAudioProcessor source;
+        fillDistinctRows (source);
+        source.programs[5].presetPath[0] = c.path;
+        source.programs[9].activeChannel = 1;
+        source.setCurrentProgram (9);
+        source.settingsVisible = true;
+        source.guiScale = 1.6f;
+
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+
+        ZemplarBrosnaQXAudioProcessor target;
+        target.setStateInformation (state.getData(), (int) state.getSize());
+
+        ASSERT_NE (target.lastStateXml, nullptr);
+        EXPECT_EQ (target.getCurrentProgram(), 9);
+        EXPECT_TRUE (target.settingsVisible);
+        EXPECT_FLOAT_EQ (target.guiScale, 1.6f);
+        EXPECT_EQ (target.programs[5].presetPath[0], expected);
+        expectParametersMatchRow (target, 9, 1);
+
+        for (int prog = 0; prog < 12; ++prog)
+            for (int r = 0; r < 2; ++r)
+            {
+                if (prog != 5 || r != 0)
+                {
+                    EXPECT_EQ (target.programs[prog].presetPath[r], source.programs[prog].presetPath[r]);
+                }
+
+                for (auto* info : source.paramInfos)
+                    EXPECT_NEAR (target.programs[prog].values[r][info->paramIndex],
+                                 expectedAfterText (*info, source.programs[prog].values[r][info->paramIndex]), 5.0e-6f)
+                        << "program " << prog << " row " << r << " " << info->paramID;
+            }
+    }
+}
+
 TEST (StateDocument, PresetFormWritesTheActiveRowInTextForm)
 {
     ZemplarBrosnaQXAudioProcessor p;
@@ -259,6 +325,7 @@ TEST (StateDocument, PresetLoadResultCodes)
         { "version missing", presetDocument (values, "deviceProductID=\"" + productId() + "\""), 1, true },
         { "version 1.5", presetDocument (values, "deviceProductID=\"" + productId() + "\" deviceVersion=\"1.0.0\" presetVersion=\"1.5\""), 4, true },
         { "version text", presetDocument (values, "deviceProductID=\"" + productId() + "\" deviceVersion=\"1.0.0\" presetVersion=\"new\""), 1, true },
+        { "version with a long exponent", presetDocument (values, "deviceProductID=\"" + productId() + "\" deviceVersion=\"1.0.0\" presetVersion=\"2e-4294967296\""), 1, true },
     };
 
     for (const auto& c : cases)
@@ -382,6 +449,10 @@ TEST (StateDocument, ValuesFromADocumentAreNumbersWithinRange)
         { "-2", 9, "ZBQX_000810", 0.0f },
         { "nan", 9, "ZBQX_000810", 0.0f },
         { "123456789012345678901234567890", 2, "ZBQX_000100", 1.0f },
+        // Exponents too long for the framework's reader.
+        { "4e-4294967297", 3, "ZBQX_000200", 0.0f },
+        { "2e-00000000000000000000000000000000000004294967296", 9, "ZBQX_000810", 0.0f },
+        { "0.001e4294967297", 3, "ZBQX_000200", 1.0f },
     };
 
     for (const auto& c : cases)
@@ -454,6 +525,7 @@ TEST (StateDocument, EditorSettingsFollowTheMiscellaneousElements)
         { "first view wins", "<MISCELLANEOUS id=\"VIEW\" value=\"0\"/><MISCELLANEOUS id=\"VIEW\" value=\"1\"/>", false, 1.25f },
         { "scale nan", "<MISCELLANEOUS id=\"SCALE\" value=\"nan\"/>", true, 0.0f },
         { "scale huge", "<MISCELLANEOUS id=\"SCALE\" value=\"1e300\"/>", true, 10.0f },
+        { "scale with a long exponent", "<MISCELLANEOUS id=\"SCALE\" value=\"15e-4294967297\"/>", true, 0.0f },
     };
 
     for (const auto& c : cases)
