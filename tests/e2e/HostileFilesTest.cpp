@@ -716,7 +716,7 @@ TEST_F (HostileFiles, InterruptedRenderLeavesNoTemporaryFiles)
 
 TEST_F (HostileFiles, SoxReadsTheOutputWithoutWarnings)
 {
-    if (std::system ("command -v sox >/dev/null 2>&1") != 0)
+    if (e2e::runCommand ("command -v sox", {}).exitCode != 0)
         GTEST_SKIP() << "sox is not installed";
 
     ASSERT_EQ (e2e::runHost ({ "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("out.wav") }).exitCode, 0);
