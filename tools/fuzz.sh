@@ -2,9 +2,12 @@
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for a bounded time, from
 # a scratch copy of its seeds in fuzz/corpus/<target>/ inside the build tree (new inputs stay
 # there, never in the repository). Prints a summary per target; a crash, leak, timeout or
-# out-of-memory in any target fails the script. tools/test.sh runs it last.
+# out-of-memory in any target fails the script, and so does a target still running at its outer
+# limit (a hang outside libFuzzer's per-input timer, such as at exit). tools/test.sh runs it last.
 #
 #   ZBQX_FUZZ_SECONDS   fuzzing time per target (default 180)
+#   ZBQX_FUZZ_LIMIT     seconds a target may run in all before it is stopped and fails
+#                       (default: the fuzzing time + 120)
 #   ZBQX_FUZZ_TIMEOUT   seconds one input may take (default 10)
 #   ZBQX_FUZZ_RSS_MB    memory limit per target in MB (default 2048)
 #   ZBQX_FUZZ_JOBS      targets fuzzed at once (default: the number of cores)
@@ -12,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${ZBQX_FUZZ_SECONDS:-180}"
+limit="${ZBQX_FUZZ_LIMIT:-$((seconds + 120))}"
 timeout="${ZBQX_FUZZ_TIMEOUT:-10}"
 rss_mb="${ZBQX_FUZZ_RSS_MB:-2048}"
 jobs="${ZBQX_FUZZ_JOBS:-$(nproc)}"
@@ -38,7 +42,7 @@ fuzz_one()
     TMPDIR="$dir/tmp" \
     ASAN_OPTIONS="detect_leaks=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/ubsan-suppressions.txt" \
-        "$tree/fuzz/$target" "$dir/corpus" -artifact_prefix="$dir/" \
+        timeout --verbose -k 10 "$limit" "$tree/fuzz/$target" "$dir/corpus" -artifact_prefix="$dir/" \
             -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss_mb" -detect_leaks=1 \
             -print_final_stats=1 >"$dir/log" 2>&1 || status=$?
     echo "$status" >"$dir/status"
@@ -70,14 +74,18 @@ coverage()
     echo "${first:--} -> ${last:--}"
 }
 
+# timeout ends with 124 for a target it stopped at the outer limit, and with 137 for one it
+# then had to kill, which it says in the log.
 verdict()
 {
-    local dir="$1"
-    if [ "$(cat "$dir/status")" = 0 ]; then echo ok
+    local dir="$1" status
+    status="$(cat "$dir/status")"
+    if [ "$status" = 0 ]; then echo ok
+    elif [ "$status" = 124 ] || grep -q '^timeout: sending signal KILL' "$dir/log"; then echo "OVERRAN ${limit}s"
     elif grep -q 'ERROR: LeakSanitizer' "$dir/log"; then echo "LEAK"
     elif grep -q 'ERROR: libFuzzer: timeout' "$dir/log"; then echo "TIMEOUT"
     elif grep -q 'ERROR: libFuzzer: out-of-memory' "$dir/log"; then echo "OUT OF MEMORY"
-    else echo "CRASH (exit $(cat "$dir/status"))"
+    else echo "CRASH (exit $status)"
     fi
 }
 

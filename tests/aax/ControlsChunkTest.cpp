@@ -29,14 +29,17 @@ protected:
         ASSERT_EQ (AAX_SUCCESS, effect->SetParameterNormalizedValue (id, value));
     }
 
-    ChunkBlock saveChunk()
+    // The controls chunk as the host saves it; a fatal failure unless it holds every record,
+    // since the tests go on to read and edit them.
+    void saveChunk (ChunkBlock& block)
     {
         uint32_t size = 0;
-        EXPECT_EQ (AAX_SUCCESS, effect->GetChunkSize (kElck, &size));
-        ChunkBlock block (size);
+        ASSERT_EQ (AAX_SUCCESS, effect->GetChunkSize (kElck, &size));
+        ASSERT_EQ (4 + kNumProcessorParameters * kRecordSize, size);
+        block = ChunkBlock (size);
         block.chunk()->fChunkID = kElck;
-        EXPECT_EQ (AAX_SUCCESS, effect->GetChunk (kElck, block.chunk()));
-        return block;
+        ASSERT_EQ (AAX_SUCCESS, effect->GetChunk (kElck, block.chunk()));
+        ASSERT_EQ (static_cast<int32_t> (size), block.chunk()->fSize);
     }
 
     std::vector<double> currentValues() const
@@ -87,14 +90,14 @@ TEST_F (ControlsChunk, ChunkHoldsTenDoubleRecordsInRegistryOrder)
 {
     uint32_t size = 0;
     ASSERT_EQ (AAX_SUCCESS, effect->GetChunkSize (kElck, &size));
-    EXPECT_EQ (244u, size); // marker + 10 records; the bypass is filtered
+    ASSERT_EQ (244u, size); // marker + 10 records; the bypass is filtered
 
     ChunkBlock block (size);
     block.chunk()->fVersion = 12345;
     std::memset (block.chunk()->fName, 'x', sizeof (block.chunk()->fName));
     ASSERT_EQ (AAX_SUCCESS, effect->GetChunk (kElck, block.chunk()));
 
-    EXPECT_EQ (244, block.chunk()->fSize);
+    ASSERT_EQ (244, block.chunk()->fSize);
     EXPECT_EQ (-1, block.chunk()->fVersion);
     EXPECT_STREQ ("Complete Controls State", reinterpret_cast<const char*> (block.chunk()->fName));
 
@@ -150,7 +153,8 @@ TEST_F (ControlsChunk, GetChunkWithoutItsSizeFirstIsRefusedUntouched)
 
 TEST_F (ControlsChunk, SetChunkRestoresEveryValue)
 {
-    auto block = saveChunk();
+    ChunkBlock block (0);
+    ASSERT_NO_FATAL_FAILURE (saveChunk (block));
     const auto saved = currentValues();
     scrambleValues();
     ASSERT_NE (saved, currentValues());
@@ -161,7 +165,9 @@ TEST_F (ControlsChunk, SetChunkRestoresEveryValue)
 
 TEST_F (ControlsChunk, SetChunkFindsRecordsInAnyOrder)
 {
-    const auto data = saveChunk().data();
+    ChunkBlock chunk (0);
+    ASSERT_NO_FATAL_FAILURE (saveChunk (chunk));
+    const auto data = chunk.data();
     const auto saved = currentValues();
 
     std::vector<unsigned char> reversed { 1, 1, 1, 1 };
@@ -180,7 +186,9 @@ TEST_F (ControlsChunk, SetChunkFindsRecordsInAnyOrder)
 
 TEST_F (ControlsChunk, AParameterWithoutRecordKeepsItsValue)
 {
-    const auto data = saveChunk().data();
+    ChunkBlock chunk (0);
+    ASSERT_NO_FATAL_FAILURE (saveChunk (chunk));
+    const auto data = chunk.data();
     const auto saved = currentValues();
 
     std::vector<unsigned char> withoutFourth (data.begin(), data.begin() + static_cast<long> (4 + 3 * kRecordSize));
@@ -197,7 +205,8 @@ TEST_F (ControlsChunk, AParameterWithoutRecordKeepsItsValue)
 
 TEST_F (ControlsChunk, SetChunkGoesThroughTheHostAndCountsChanges)
 {
-    auto block = saveChunk();
+    ChunkBlock block (0);
+    ASSERT_NO_FATAL_FAILURE (saveChunk (block));
     scrambleValues();
     const int32_t changesBefore = effect->changeCount();
     host.automation.events.clear();
@@ -219,7 +228,8 @@ TEST_F (ControlsChunk, FloatRecordsDoNotRestoreFloatParameters)
 
 TEST_F (ControlsChunk, CompareActiveChunk)
 {
-    auto block = saveChunk();
+    ChunkBlock block (0);
+    ASSERT_NO_FATAL_FAILURE (saveChunk (block));
 
     AAX_CBoolean equal = false;
     EXPECT_EQ (AAX_SUCCESS, effect->CompareActiveChunk (block.chunk(), &equal));
@@ -243,7 +253,9 @@ TEST_F (ControlsChunk, CompareActiveChunk)
 
 TEST_F (ControlsChunk, CompareIsNotEqualWhenARecordIsMissingAndIgnoresExtraRecords)
 {
-    const auto data = saveChunk().data();
+    ChunkBlock chunk (0);
+    ASSERT_NO_FATAL_FAILURE (saveChunk (chunk));
+    const auto data = chunk.data();
 
     std::vector<unsigned char> missingLast (data.begin(), data.end() - static_cast<long> (kRecordSize));
     ChunkBlock shorter (kElck, missingLast);
@@ -280,7 +292,9 @@ TEST_F (ControlsChunk, ChunkSizeMustNotChangeBetweenSizeAndChunk)
 
 TEST_F (ControlsChunk, MalformedChunksNeverCrashAndRejectedOnesChangeNothing)
 {
-    const auto data = saveChunk().data();
+    ChunkBlock chunk (0);
+    ASSERT_NO_FATAL_FAILURE (saveChunk (chunk));
+    const auto data = chunk.data();
     scrambleValues();
     const auto before = currentValues();
     std::mt19937 random (2024);

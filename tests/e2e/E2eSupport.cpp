@@ -181,9 +181,50 @@ LoadedEffect::~LoadedEffect()
     host.unload();
 }
 
-CommandResult runCommand (std::string command, const std::vector<std::string>& args, std::chrono::seconds limit)
+std::unique_ptr<VirtualDisplay> startDisplay()
+{
+    const auto folder = scratchFolder().getNonexistentChildFile ("display", "", false);
+    EXPECT_TRUE (folder.createDirectory().wasOk());
+    auto display = std::make_unique<VirtualDisplay> (folder.getFullPathName().toStdString());
+
+    if (! display->name().empty())
+        return display;
+
+    ADD_FAILURE() << "the virtual display did not start: " << folder.getChildFile ("display.log").loadFileAsString();
+    return nullptr;
+}
+
+std::vector<std::string> childEnvironment (const VirtualDisplay* display)
+{
+    std::vector<std::string> environment;
+
+    for (char** e = environ; *e != nullptr; ++e)
+        if (display == nullptr || std::string (*e).rfind ("DISPLAY=", 0) != 0)
+            environment.emplace_back (*e);
+
+    if (display != nullptr)
+        environment.push_back ("DISPLAY=" + display->name());
+
+    return environment;
+}
+
+CommandResult runCommand (std::string command, const std::vector<std::string>& args, std::chrono::seconds limit,
+                          bool onDisplay)
 {
     EXPECT_TRUE (homeReady);
+    CommandResult result;
+    const auto display = onDisplay ? startDisplay() : nullptr;
+
+    if (onDisplay && display == nullptr)
+        return result;
+
+    auto environment = childEnvironment (display.get());
+    std::vector<char*> envp;
+
+    for (auto& e : environment)
+        envp.push_back (e.data());
+
+    envp.push_back (nullptr);
     auto folder = scratchFolder();
     auto outFile = folder.getNonexistentChildFile ("stdout", ".txt");
     auto errFile = folder.getNonexistentChildFile ("stderr", ".txt");
@@ -192,7 +233,7 @@ CommandResult runCommand (std::string command, const std::vector<std::string>& a
         command += " " + quoted (a);
 
     // The shell leads a process group of its own, so an overrun takes down everything it
-    // started (xvfb-run's display server too), with the default signal handling restored.
+    // started, with the default signal handling restored.
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);
     posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -215,11 +256,9 @@ CommandResult runCommand (std::string command, const std::vector<std::string>& a
 
     const char* argv[] = { "sh", "-c", command.c_str(), nullptr };
     pid_t pid = -1;
-    const int spawned = posix_spawn (&pid, "/bin/sh", &files, &attributes, const_cast<char* const*> (argv), environ);
+    const int spawned = posix_spawn (&pid, "/bin/sh", &files, &attributes, const_cast<char* const*> (argv), envp.data());
     posix_spawn_file_actions_destroy (&files);
     posix_spawnattr_destroy (&attributes);
-
-    CommandResult result;
 
     if (spawned != 0)
     {
@@ -236,7 +275,7 @@ CommandResult runCommand (std::string command, const std::vector<std::string>& a
 
     if (done == 0)
     {
-        // A moment to end cleanly (xvfb-run removes its lock files), then no more.
+        // A moment to end cleanly (the host removes its temporary files), then no more.
         kill (-pid, SIGTERM);
         const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds (2);
 
@@ -271,16 +310,14 @@ CommandResult runHost (const std::vector<std::string>& args, std::chrono::second
 
 CommandResult runHostOnDisplay (const std::vector<std::string>& args, std::chrono::seconds limit)
 {
-    // xvfb-run keeps its authority file under TMPDIR, and leaves it behind when killed.
-    return runCommand ("TMPDIR=" + quoted (scratchFolder().getFullPathName().toStdString())
-                           + " xvfb-run -a -s '-screen 0 1600x1200x24' " + quoted (hostPath()),
-                       args, limit);
+    return runCommand (quoted (hostPath()), args, limit, true);
 }
 
-CommandResult runHostIn (const juce::File& folder, const std::string& wrapper, const std::vector<std::string>& args)
+CommandResult runHostIn (const juce::File& folder, const std::string& wrapper, const std::vector<std::string>& args,
+                         bool onDisplay)
 {
     return runCommand ("env -C " + quoted (folder.getFullPathName().toStdString()) + " " + wrapper + " " + quoted (hostPath()),
-                       args);
+                       args, commandTimeLimit, onDisplay);
 }
 
 std::map<std::string, double> controlsValues (const ChunkData& chunk)

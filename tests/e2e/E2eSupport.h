@@ -2,6 +2,7 @@
 
 #include "EffectInstance.h"
 #include "PluginHost.h"
+#include "VirtualDisplay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,18 @@ juce::Image loadPng (const juce::File& file);
 // How many distinct colours a coarse grid of the image shows: a blank window shows one.
 size_t distinctColours (const juce::Image& image);
 
-// Runs a shell command with the arguments quoted after it. A command still running at the
-// limit is killed together with everything it started, and the test fails naming it.
+// A virtual X display of the test's own, run in a fresh folder under the scratch folder; null,
+// and the test fails, when none comes up.
+std::unique_ptr<VirtualDisplay> startDisplay();
+
+// This process's environment for a child; DISPLAY names the display when there is one.
+std::vector<std::string> childEnvironment (const VirtualDisplay* display);
+
+// Runs a shell command with the arguments quoted after it; with onDisplay, on a virtual display
+// that is started for it and stopped when it ends. A command still running at the limit is
+// killed together with everything it started, and the test fails naming it.
 CommandResult runCommand (std::string command, const std::vector<std::string>& args,
-                          std::chrono::seconds limit = commandTimeLimit);
+                          std::chrono::seconds limit = commandTimeLimit, bool onDisplay = false);
 
 // Runs the host command.
 CommandResult runHost (const std::vector<std::string>& args, std::chrono::seconds limit = commandTimeLimit);
@@ -77,8 +87,9 @@ CommandResult runHost (const std::vector<std::string>& args, std::chrono::second
 CommandResult runHostOnDisplay (const std::vector<std::string>& args, std::chrono::seconds limit = commandTimeLimit);
 
 // The same with the working directory in a folder and the host's path after a wrapper: words
-// of the shell that start it (a display, a limit), or nothing.
-CommandResult runHostIn (const juce::File& folder, const std::string& wrapper, const std::vector<std::string>& args);
+// of the shell that start it (a limit), or nothing.
+CommandResult runHostIn (const juce::File& folder, const std::string& wrapper, const std::vector<std::string>& args,
+                         bool onDisplay = false);
 
 // The chunk of an instance's saved state with this identifier; fails the test when absent.
 ChunkData chunkWithId (const std::vector<ChunkData>& chunks, AAX_CTypeID id);

@@ -102,12 +102,6 @@ pid_t spawn (const std::vector<std::string>& argv, const std::string& outPath, c
     posix_spawn_file_actions_destroy (&actions);
     return result == 0 ? pid : -1;
 }
-// The process ID in a display's lock file, or -1.
-pid_t lockHolder (int number)
-{
-    const auto text = juce::File ("/tmp/.X" + juce::String (number) + "-lock").loadFileAsString().trim();
-    return text.isNotEmpty() ? (pid_t) text.getIntValue() : -1;
-}
 } // namespace
 
 GuiSession::GuiSession (const std::vector<std::string>& arguments)
@@ -116,8 +110,8 @@ GuiSession::GuiSession (const std::vector<std::string>& arguments)
     // away between two requests.
     HostWindow::prepareProcess();
 
-    if (! startDisplay())
-        ADD_FAILURE() << "the virtual display did not start";
+    if (! openDisplay())
+        ADD_FAILURE() << "the virtual display did not start or cannot simulate input";
     else if (! startHost (arguments))
         ADD_FAILURE() << "the host did not start";
     else if (! findWindow())
@@ -129,66 +123,19 @@ GuiSession::~GuiSession()
     if (hostPid > 0)
         close();
 
-    stopDisplay();
+    closeDisplay();
 }
 
-bool GuiSession::startDisplay()
+bool GuiSession::openDisplay()
 {
-    // Numbers well above the ones people and xvfb-run use, and never 0: the framework connects
-    // to ":0.0" when DISPLAY is unset, so a server there would draw in every plug-in process of
-    // the run, and ending it would break their connections.
-    for (int number = 200; number < 400; ++number)
-    {
-        const auto name = ":" + std::to_string (number);
-
-        if (access (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), F_OK) == 0)
-            continue;
-
-        const auto logPath = [] (const char* stem)
-        { return scratchFolder().getNonexistentChildFile (stem, ".txt").getFullPathName().toStdString(); };
-        displayPid = spawn ({ "Xvfb", name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" },
-                            logPath ("display-output"), logPath ("display-errors"), environ);
-
-        // It accepts clients once it is up; it exits when another run took the number first.
-        const auto deadline = Clock::now() + std::chrono::seconds (30);
-
-        while (displayPid > 0 && Clock::now() < deadline)
-        {
-            // Only the server that wrote its own process ID into the lock file is ours: a
-            // parallel run may hold the number while our server is still on its way out.
-            if (lockHolder (number) == displayPid && (display = XOpenDisplay (name.c_str())) != nullptr)
-            {
-                displayNumber = number;
-                return X11Screen::canSimulateInput (display);
-            }
-
-            int status = 0;
-
-            if (waitpid (displayPid, &status, WNOHANG) == displayPid)
-            {
-                displayPid = -1;
-                break;
-            }
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
-
-        if (displayPid > 0)
-            return false;
-    }
-
-    return false;
+    server = startDisplay();
+    display = server != nullptr ? XOpenDisplay (server->name().c_str()) : nullptr;
+    return display != nullptr && X11Screen::canSimulateInput (display);
 }
 
 bool GuiSession::startHost (const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> environment;
-
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string (*e).rfind ("DISPLAY=", 0) != 0)
-            environment.emplace_back (*e);
-
-    environment.push_back ("DISPLAY=:" + std::to_string (displayNumber));
+    auto environment = childEnvironment (server.get());
     std::vector<char*> envp;
 
     for (auto& e : environment)
@@ -418,11 +365,11 @@ int GuiSession::close()
         hostPid = -1;
     }
 
-    stopDisplay();
+    closeDisplay();
     return code;
 }
 
-void GuiSession::stopDisplay()
+void GuiSession::closeDisplay()
 {
     if (display != nullptr)
     {
@@ -431,13 +378,7 @@ void GuiSession::stopDisplay()
     }
 
     window = 0;
-
-    if (displayPid > 0)
-    {
-        kill (displayPid, SIGTERM);
-        waitForExit (displayPid, 10000);
-        displayPid = -1;
-    }
+    server.reset();
 }
 
 std::string GuiSession::hostErrors() const

@@ -3,12 +3,14 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
 
 struct _XDisplay;
+class VirtualDisplay;
 
 namespace e2e
 {
@@ -67,15 +69,15 @@ public:
     std::string hostErrors() const;
 
 private:
-    bool startDisplay();
+    bool openDisplay();
     bool startHost (const std::vector<std::string>& arguments);
     bool findWindow();
     static int waitForExit (pid_t pid, int timeoutMs);
     void pause (int milliseconds);
-    void stopDisplay();
+    void closeDisplay();
 
-    pid_t displayPid = -1, hostPid = -1;
-    int displayNumber = -1;
+    std::unique_ptr<VirtualDisplay> server;
+    pid_t hostPid = -1;
     _XDisplay* display = nullptr;
     unsigned long window = 0;
     juce::File hostErrorFile;

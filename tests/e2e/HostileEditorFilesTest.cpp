@@ -38,9 +38,8 @@ GuiRun runGui (const juce::File& home, std::vector<std::string> args)
 
     const auto result = runCommand ("env HOME=" + quoted (h) + " XDG_CONFIG_HOME=" + quoted (h + "/.config")
                                         + " XDG_DATA_HOME=" + quoted (h + "/.local/share") + " XDG_DOCUMENTS_DIR="
-                                        + quoted (h + "/Documents") + " TMPDIR=" + quoted (h) + " xvfb-run -a -s '-screen 0 1600x1200x24' "
-                                        + quoted (hostPath()),
-                                    args, std::chrono::seconds (30));
+                                        + quoted (h + "/Documents") + " TMPDIR=" + quoted (h) + " " + quoted (hostPath()),
+                                    args, std::chrono::seconds (30), true);
     return { result.exitCode, result.err, loadPng (shot) };
 }
 

@@ -45,7 +45,6 @@ void PrintTo (const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 // Every child is bounded in time; the gui command gets a virtual display of its own.
 const std::string bounded = "timeout -k 5 180";
-const std::string boundedOnDisplay = bounded + " xvfb-run -a -s '-screen 0 1600x1200x24'";
 
 // A shell that starts the host with at most this many 512-byte blocks per file written, where
 // a write beyond the limit fails instead of ending the process.
@@ -341,7 +340,7 @@ TEST_P (HostileFiles, OneLineKnownStatusNothingClobbered)
             GTEST_SKIP() << "this machine does not let the test make a device node";
 
     const auto before = snapshotWithoutOutput();
-    const auto result = e2e::runHostIn (folder, std::string (c.command) == "gui" ? boundedOnDisplay : bounded, args);
+    const auto result = e2e::runHostIn (folder, bounded, args, std::string (c.command) == "gui");
 
     EXPECT_EQ (result.exitCode, c.exitCode) << result.err;
     EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -612,7 +611,7 @@ TEST_F (HostileFiles, NamesUpToTheFileSystemLimitWork)
 TEST_F (HostileFiles, ScreenshotNamesUpToTheFileSystemLimitWork)
 {
     const std::string longName = std::string (251, 'p') + ".png";
-    const auto result = e2e::runHostIn (folder, boundedOnDisplay, { "gui", e2e::pluginPath(), "--screenshot", longName });
+    const auto result = e2e::runHostIn (folder, bounded, { "gui", e2e::pluginPath(), "--screenshot", longName }, true);
     ASSERT_EQ (result.exitCode, 0) << result.err;
     const auto image = juce::ImageFileFormat::loadFrom (path (longName));
     EXPECT_GT (image.getWidth(), 0);
@@ -635,21 +634,20 @@ TEST_F (HostileFiles, FailedWritesLeaveNothing)
         const char* name;
         int blocks;
         std::vector<std::string> args;
-        const char* wrapperBefore;
+        bool onDisplay;
     } cases[] = {
         // The limit falls inside the last stretch of the file.
-        { "OutputCutShort", 72, { "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("old.wav") }, "" },
+        { "OutputCutShort", 72, { "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("old.wav") }, false },
         { "StateFitsOutputDoesNot", 72,
-          { "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("old.wav"), "--state-out", arg ("old.json") }, "" },
-        { "Screenshot", 8, { "gui", e2e::pluginPath(), "--screenshot", arg ("old.wav") },
-          "xvfb-run -a -s '-screen 0 1600x1200x24' " },
+          { "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("old.wav"), "--state-out", arg ("old.json") }, false },
+        { "Screenshot", 8, { "gui", e2e::pluginPath(), "--screenshot", arg ("old.wav") }, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto before = snapshot (folder);
-        const auto result = e2e::runHostIn (folder, bounded + " " + c.wrapperBefore + withWriteLimit (c.blocks), c.args);
+        const auto result = e2e::runHostIn (folder, bounded + " " + withWriteLimit (c.blocks), c.args, c.onDisplay);
 
         EXPECT_EQ (result.exitCode, 1) << result.err;
         EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -751,7 +749,7 @@ TEST_F (HostileFiles, InterruptedRenderLeavesNoTemporaryFiles)
 
 TEST_F (HostileFiles, SoxReadsTheOutputWithoutWarnings)
 {
-    if (std::system ("command -v sox >/dev/null 2>&1") != 0)
+    if (e2e::runCommand ("command -v sox", {}).exitCode != 0)
         GTEST_SKIP() << "sox is not installed";
 
     ASSERT_EQ (e2e::runHost ({ "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("out.wav") }).exitCode, 0);

@@ -479,13 +479,14 @@ protected:
         return file;
     }
 
-    juce::TemporaryFile root { "factory-copy" };
-    juce::File factory = root.getFile().getChildFile ("Default Presets/ZemplarBrosnaQX");
-    juce::File user = root.getFile().getChildFile ("Presets/ZemplarBrosnaQX");
+    // In the run's temporary home.
+    const juce::File root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("factory-copy");
+    juce::File factory = root.getChildFile ("Default Presets/ZemplarBrosnaQX");
+    juce::File user = root.getChildFile ("Presets/ZemplarBrosnaQX");
 
     void TearDown() override
     {
-        root.getFile().deleteRecursively();
+        root.deleteRecursively();
         EditorFixture::TearDown();
     }
 };
@@ -571,7 +572,7 @@ TEST_F (FactoryCopy, FailedVersionCopyStaysUnmarked)
 {
     makeFile (factory, "Ver.1.0.0/Sunny Sky.tbqxp", "factory");
     // A file where the user folder should be: nothing can be copied into it.
-    makeFile (root.getFile(), "Presets/ZemplarBrosnaQX", "in the way");
+    makeFile (root, "Presets/ZemplarBrosnaQX", "in the way");
 
     EXPECT_FALSE (Editor::copyFactoryPresetFolders (factory, user, false));
     EXPECT_EQ (user.loadFileAsString(), "in the way");

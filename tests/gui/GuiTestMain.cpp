@@ -1,9 +1,16 @@
 // GUI tests run in a temporary home of their own, set before the library's statics (which read
-// HOME) are built. The run keeps the framework's GUI side initialised throughout.
+// HOME) are built, on a virtual display of their own. The run keeps the framework's GUI side
+// initialised throughout.
 #include "GuiTestSupport.h"
 #include "TemporaryHome.h"
+#include "VirtualDisplay.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -28,6 +35,17 @@ int main (int argc, char** argv)
     if (! TemporaryHome::isActive (marker))
         return TemporaryHome::rerun (marker, argv);
 
+    const std::string displayFolder = std::string (std::getenv (marker)) + "/display";
+    mkdir (displayFolder.c_str(), 0700);
+    VirtualDisplay display (displayFolder);
+
+    if (display.name().empty())
+    {
+        std::cerr << "the virtual display did not start:\n" << std::ifstream (displayFolder + "/display.log").rdbuf();
+        return 1;
+    }
+
+    setenv ("DISPLAY", display.name().c_str(), 1);
     testing::InitGoogleTest (&argc, argv);
     ignoreXErrors();
     const juce::ScopedJuceInitialiser_GUI juceGui;
