@@ -210,3 +210,42 @@ TEST_F (HostileEditorFiles, CurrentPresetThatIsNoDocumentOpensTheDefaultWindow)
         home.deleteRecursively();
     }
 }
+
+// A file-size limit with SIGXFSZ ignored cuts the settings save short, as a full disk or a
+// quota would: the editor keeps the old file whole, leaves no temporary file and ends as usual.
+TEST_F (HostileEditorFiles, ASettingsSaveCutShortKeepsTheOldFile)
+{
+    // A width the editor brings inside its limits and so writes back changed when it closes.
+    const std::string settings = largerSettings.substr (0, largerSettings.find ("919")) + "2000"
+                               + largerSettings.substr (largerSettings.find ("919") + 3) + "</tovrikPluginProperty>";
+
+    for (const bool limited : { false, true })
+    {
+        SCOPED_TRACE (limited ? "writes limited to 100 bytes" : "no limit");
+        const auto home = newHome();
+        const auto file = settingsFileIn (home);
+        ASSERT_TRUE (file.replaceWithData (settings.data(), settings.size()));
+        const auto h = home.getFullPathName().toStdString();
+
+        // The editor opens, then SIGTERM closes the window as a user would; the settings are
+        // saved as the editor closes.
+        const auto result = runCommand ("trap '' XFSZ; env HOME=" + quoted (h) + " XDG_DOCUMENTS_DIR=" + quoted (h + "/Documents")
+                                            + " TMPDIR=" + quoted (h) + (limited ? " prlimit --fsize=100 --" : "")
+                                            + " timeout --preserve-status -s TERM 8 " + quoted (hostPath()),
+                                        { "gui", pluginPath() }, std::chrono::seconds (40), true);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        const auto written = file.loadFileAsString().toStdString();
+
+        if (limited)
+        {
+            EXPECT_EQ (written, settings);
+        }
+        else
+        {
+            EXPECT_NE (written.find ("defaultWidth=\"1300\""), std::string::npos) << written;
+        }
+
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+        home.deleteRecursively();
+    }
+}
