@@ -131,6 +131,36 @@ TEST_F (RenderCommand, StateFileCarriesEveryChunkIntoTheNextRender)
     EXPECT_FALSE (sameSamples (read (path ("b.wav"), rate), read (path ("factory.wav"), rate)));
 }
 
+TEST_F (RenderCommand, SetsWinOverTheStateFile)
+{
+    // The state moves the same parameters the sets then move elsewhere.
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("stored.wav"), "--set", "ZBQX_000300=0.1", "--set",
+                         "ZBQX_000100=0", "--state-out", arg ("state.json") })
+                   .exitCode,
+               0);
+
+    const auto both = render ({ "--in", arg ("in.wav"), "--out", arg ("both.wav"), "--state-in", arg ("state.json"),
+                                "--set", "ZBQX_000300=0.9", "--set", "ZBQX_000100=1", "--state-out", arg ("after.json") });
+    ASSERT_EQ (both.exitCode, 0) << both.err;
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("sets.wav"), "--set", "ZBQX_000300=0.9", "--set",
+                         "ZBQX_000100=1" })
+                   .exitCode,
+               0);
+
+    // Heard: exactly what the sets alone give, not what the state alone gives.
+    double rate = 0.0;
+    EXPECT_TRUE (sameSamples (read (path ("both.wav"), rate), read (path ("sets.wav"), rate)));
+    EXPECT_FALSE (sameSamples (read (path ("both.wav"), rate), read (path ("stored.wav"), rate)));
+
+    // Kept: the saved state holds the set values.
+    std::vector<ChunkData> chunks;
+    juce::String error;
+    ASSERT_TRUE (StateFile::read (path ("after.json"), chunks, error)) << error;
+    const auto values = e2e::controlsValues (e2e::chunkWithId (chunks, e2e::elck));
+    EXPECT_FLOAT_EQ ((float) values.at ("ZBQX_000300"), 0.9f);
+    EXPECT_FLOAT_EQ ((float) values.at ("ZBQX_000100"), 1.0f);
+}
+
 struct FailureCase
 {
     const char* name;

@@ -292,6 +292,37 @@ TEST_F (EditorWindow, KnobsAssignTheirParameterAndRepeatNothingToTheHost)
     }
 }
 
+TEST_F (EditorWindow, AltClickReturnsEveryAmpKnobToTheMiddle)
+{
+    Editor editor (processor);
+    GuiTest::OnDesktop desktop (editor);
+    const std::pair<const char*, juce::AudioParameterFloat*> knobs[] {
+        { "cleanLevelKnob_", processor.cleanLevel }, { "driveGainKnob_", processor.driveGain },
+        { "driveLowKnob_", processor.driveLow },     { "driveHighKnob_", processor.driveHigh },
+        { "driveLevelKnob_", processor.driveLevel },
+    };
+
+    for (const auto& [name, parameter] : knobs)
+    {
+        SCOPED_TRACE (name);
+        auto& knob = control<juce::Slider> (editor, name);
+        *parameter = 0.9f;
+        editor.timerCallback();
+        ASSERT_NEAR (knob.getValue(), 0.9, 1e-5);
+
+        // A plain click leaves the value; the same click with alt held returns it to 0.5.
+        GuiTest::click (desktop, GuiTest::centreIn (editor, knob));
+        ASSERT_NEAR (parameter->get(), 0.9f, 1e-5f);
+
+        desktop.altClickAt (GuiTest::centreIn (editor, knob));
+        EXPECT_FLOAT_EQ (parameter->get(), 0.5f);
+        EXPECT_FLOAT_EQ (processor.getProgramValue (parameter->getParameterIndex()), 0.5f);
+        EXPECT_DOUBLE_EQ (knob.getValue(), 0.5);
+    }
+
+    desktop.moveMouseAway();
+}
+
 TEST_F (EditorWindow, FootswitchClicksSetTheirParameters)
 {
     Editor editor (processor);
