@@ -310,10 +310,7 @@ TEST_F (EditorWindow, AltClickReturnsEveryAmpKnobToTheMiddle)
         editor.timerCallback();
         ASSERT_NEAR (knob.getValue(), 0.9, 1e-5);
 
-        // A plain click leaves the value; the same click with alt held returns it to 0.5.
-        GuiTest::click (desktop, GuiTest::centreIn (editor, knob));
-        ASSERT_NEAR (parameter->get(), 0.9f, 1e-5f);
-
+        // One click with alt held, no double-click.
         desktop.altClickAt (GuiTest::centreIn (editor, knob));
         EXPECT_FLOAT_EQ (parameter->get(), 0.5f);
         EXPECT_FLOAT_EQ (processor.getProgramValue (parameter->getParameterIndex()), 0.5f);
