@@ -326,10 +326,15 @@ TEST_F (PresetBrowser, SteppingLoadsNeighboursAndOutsideLoadsNothing)
     currentPath() = "One.tbqxp";
     Editor editor (processor);
     auto& list = *topPanelOf (editor).presetList;
+    GuiTest::HostReports host (processor);
 
     list.nextButton->triggerClick();
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return currentPath() == two.getFullPathName(); }));
     EXPECT_FLOAT_EQ (cleanLevelValue(), 0.6f);
+
+    // The host learns that the program changed, so the project counts as modified.
+    EXPECT_GT (host.changes, 0);
+    EXPECT_TRUE (host.last.programChanged);
     EXPECT_FALSE (list.nextButton->isEnabled());
 
     // Past the end: the selection is cleared and nothing loads.
