@@ -100,6 +100,25 @@ TEST_F (RenderCommand, RateAndBlockOptions)
     EXPECT_EQ (rate, 96000.0);
 }
 
+TEST_F (RenderCommand, RateOptionIsTheRateTheEffectRunsAt)
+{
+    // The same samples, once in a file at 96 kHz and once in a 48 kHz file rendered with --rate.
+    double rate = 0.0;
+    const auto samples = read (path ("in.wav"), rate);
+    juce::String error;
+    ASSERT_TRUE (WavFile::write (path ("in96.wav"), samples, 96000.0, error)) << error;
+
+    ASSERT_EQ (render ({ "--in", arg ("in96.wav"), "--out", arg ("native.wav") }).exitCode, 0);
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("rated.wav"), "--rate", "96000" }).exitCode, 0);
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("plain.wav") }).exitCode, 0);
+
+    const auto native = read (path ("native.wav"), rate);
+    EXPECT_EQ (rate, 96000.0);
+    EXPECT_TRUE (sameSamples (read (path ("rated.wav"), rate), native));
+    EXPECT_EQ (rate, 96000.0);
+    EXPECT_FALSE (sameSamples (read (path ("plain.wav"), rate), native)) << "the rate changes the sound";
+}
+
 TEST_F (RenderCommand, StateFileCarriesEveryChunkIntoTheNextRender)
 {
     auto first = render ({ "--in", arg ("in.wav"), "--out", arg ("a.wav"), "--set", "ZBQX_000300=0.9", "--set",
