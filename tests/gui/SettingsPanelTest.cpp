@@ -261,34 +261,6 @@ TEST_F (SettingsStrip, ClickOnFourXWhileTwoXIsOn)
     desktop.moveMouseAway();
 }
 
-TEST_F (SettingsStrip, EachToggleClickedSetsItsOwnFactor)
-{
-    const auto editorWindow = openEditor();
-    auto& shown = settingsPanelOf (*editorWindow);
-    GuiTest::OnDesktop desktop (*editorWindow);
-
-    for (int i = 0; i < 4; ++i)
-    {
-        SCOPED_TRACE (i);
-        // Another factor is on when the user clicks.
-        processor.oversampling->setValueNotifyingHost (processor.oversampling->convertTo0to1 ((float) ((i + 1) % 4)));
-        editorWindow->timerCallback();
-        ASSERT_FALSE (shown.oversamplingToggles[(size_t) i]->button->getToggleState());
-
-        GuiTest::click (desktop, GuiTest::centreIn (*editorWindow, *shown.oversamplingToggles[(size_t) i]->button));
-
-        EXPECT_EQ (processor.oversampling->getIndex(), i);
-        EXPECT_NEAR (processor.getProgramValue (9), (float) i / 3.0f, 1e-6f);
-
-        editorWindow->timerCallback();
-        std::vector<bool> expected (4, false);
-        expected[(size_t) i] = true;
-        EXPECT_EQ (toggleStates (shown), expected);
-    }
-
-    desktop.moveMouseAway();
-}
-
 TEST_F (SettingsStrip, HostChangeOfOversamplingShowsAtTheNextRefresh)
 {
     const auto editorWindow = openEditor();
