@@ -184,6 +184,7 @@ struct FailureCase
 {
     const char* name;
     std::vector<std::string> args; // after "render PLUGIN"; @x means a path in the scratch folder
+    int exitCode;                  // 2 for a usage error, 1 for any other failure
 };
 
 void PrintTo (const FailureCase& c, std::ostream* os)
@@ -207,7 +208,7 @@ TEST_P (RenderCommandFailure, OneErrorLineNonZeroExitNothingWritten)
 
     const auto result = render (args);
 
-    EXPECT_NE (result.exitCode, 0);
+    EXPECT_EQ (result.exitCode, GetParam().exitCode);
     EXPECT_EQ (result.out, "");
     EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ (result.err.rfind ("zbqx-host: error: ", 0), 0u) << result.err;
@@ -218,19 +219,19 @@ TEST_P (RenderCommandFailure, OneErrorLineNonZeroExitNothingWritten)
 INSTANTIATE_TEST_SUITE_P (
     Failures, RenderCommandFailure,
     ::testing::Values (
-        FailureCase { "MissingInput", { "--in", "@missing.wav", "--out", "@out.wav", "--state-out", "@state-out.json" } },
-        FailureCase { "UnreadableWav", { "--in", "@garbage.wav", "--out", "@out.wav" } },
+        FailureCase { "MissingInput", { "--in", "@missing.wav", "--out", "@out.wav", "--state-out", "@state-out.json" }, 1 },
+        FailureCase { "UnreadableWav", { "--in", "@garbage.wav", "--out", "@out.wav" }, 1 },
         FailureCase { "UnknownParameter", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_999999=0.5",
-                                            "--state-out", "@state-out.json" } },
-        FailureCase { "ValueAboveOne", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=1.5" } },
-        FailureCase { "ValueBelowZero", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=-0.1" } },
-        FailureCase { "ValueNotANumber", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=loud" } },
-        FailureCase { "BadStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@bad-state.json" } },
-        FailureCase { "MissingStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@none.json" } },
-        FailureCase { "MissingOut", { "--in", "@in.wav" } },
-        FailureCase { "StateOutUnwritable", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "@no-folder/state.json" } },
-        FailureCase { "BadBlock", { "--in", "@in.wav", "--out", "@out.wav", "--block", "0" } },
-        FailureCase { "UnknownOption", { "--in", "@in.wav", "--out", "@out.wav", "--loud", "yes" } }),
+                                            "--state-out", "@state-out.json" }, 2 },
+        FailureCase { "ValueAboveOne", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=1.5" }, 2 },
+        FailureCase { "ValueBelowZero", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=-0.1" }, 2 },
+        FailureCase { "ValueNotANumber", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=loud" }, 2 },
+        FailureCase { "BadStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@bad-state.json" }, 1 },
+        FailureCase { "MissingStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@none.json" }, 1 },
+        FailureCase { "MissingOut", { "--in", "@in.wav" }, 2 },
+        FailureCase { "StateOutUnwritable", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "@no-folder/state.json" }, 1 },
+        FailureCase { "BadBlock", { "--in", "@in.wav", "--out", "@out.wav", "--block", "0" }, 2 },
+        FailureCase { "UnknownOption", { "--in", "@in.wav", "--out", "@out.wav", "--loud", "yes" }, 2 }),
     [] (const ::testing::TestParamInfo<FailureCase>& info) { return std::string (info.param.name); });
 
 TEST_F (RenderCommand, MissingPluginFails)
