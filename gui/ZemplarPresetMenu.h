@@ -128,16 +128,8 @@ public:
             }
 
             case 9:
-            {
-                const auto manual = ProductInfo::userManualsFolder.getChildFile (ProductInfo::productName + " Manual.pdf");
-
-                if (manual.existsAsFile())
-                    LaunchSeam::openFile (manual);
-                else
-                    showManualNotFoundAlert (nullptr);
-
+                openUserManual();
                 break;
-            }
 
             case 10:
                 LaunchSeam::openUrl (juce::URL (ProductInfo::websiteUrl));
@@ -146,6 +138,17 @@ public:
             default:
                 break;
         }
+    }
+
+    // "User Manual": the manual installed in the folder under its product's name, else a warning.
+    void openUserManual (const juce::File& manualsFolder = ProductInfo::userManualsFolder)
+    {
+        const auto manual = manualsFolder.getChildFile (ProductInfo::productName + " Manual.pdf");
+
+        if (manual.existsAsFile())
+            LaunchSeam::openFile (manual);
+        else
+            showManualNotFoundAlert (nullptr);
     }
 
     // "Save Preset": the current preset path comes from the project and may name any file, so

@@ -484,6 +484,13 @@ bool EffectInstance::isRegisteredWithHost (const std::string& id) const
     return automation->isRegistered (id);
 }
 
+int32_t EffectInstance::signalLatency() const
+{
+    int32_t samples = 0;
+    controller->GetSignalLatency (&samples);
+    return samples;
+}
+
 AAX_Result EffectInstance::initialiseGui (AAX_IACFEffectGUI& gui)
 {
     return gui.Initialize (hostContext);

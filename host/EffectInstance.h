@@ -84,6 +84,9 @@ public:
     // Whether the automation delegate knows the parameter (it registered itself with the host).
     bool isRegisteredWithHost (const std::string& id) const;
 
+    // The latency in samples the effect last reported to its controller (0 until it reports).
+    int32_t signalLatency() const;
+
 private:
     EffectInstance() = default;
 

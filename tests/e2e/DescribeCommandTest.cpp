@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace
 {
 class DescribeCommand : public ::testing::Test
@@ -126,6 +128,50 @@ TEST_F (DescribeCommand, ParametersInProcessorOrderThenMasterBypass)
 
     EXPECT_EQ (ids, e2e::expectedParameterIds());
     EXPECT_EQ (parameters->getLast()["name"].toString(), "Master Bypass");
+}
+
+TEST_F (DescribeCommand, EachParameterWithItsNameDefaultStepsTypeAndAutomation)
+{
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float defaultValue;
+        int steps; // the processor's count, at most 2048
+        const char* type;
+    };
+
+    const Expected expected[] = {
+        { "ZBQX_000000", "onBypass", 1.0f, 2, "discrete" },
+        { "ZBQX_000010", "inputVol", 0.5f, 2048, "continuous" },
+        { "ZBQX_000100", "channelType", 1.0f, 2, "discrete" },
+        { "ZBQX_000200", "cleanLevel", 0.5f, 2048, "continuous" },
+        { "ZBQX_000300", "driveGain", 0.176f, 2048, "continuous" },
+        { "ZBQX_000400", "driveLow", 0.691f, 2048, "continuous" },
+        { "ZBQX_000500", "driveHigh", 0.213f, 2048, "continuous" },
+        { "ZBQX_000600", "driveLevel", 0.333f, 2048, "continuous" },
+        { "ZBQX_000800", "dryWet", 1.0f, 2048, "continuous" },
+        { "ZBQX_000810", "oversampling", 0.0f, 4, "discrete" },
+        { "MasterBypassID", "Master Bypass", 0.0f, 2, "discrete" },
+    };
+
+    ASSERT_TRUE (description["effects"].isArray());
+    const auto* parameters = effect()["parameters"].getArray();
+    ASSERT_NE (parameters, nullptr);
+    ASSERT_EQ (parameters->size(), (int) std::size (expected));
+
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        const auto& e = expected[i];
+        const auto& p = parameters->getReference ((int) i);
+        SCOPED_TRACE (e.id);
+        EXPECT_EQ (p["id"].toString(), e.id);
+        EXPECT_EQ (p["name"].toString(), e.name);
+        EXPECT_FLOAT_EQ ((float) (double) p["default"], e.defaultValue);
+        EXPECT_EQ ((int) p["steps"], e.steps);
+        EXPECT_EQ (p["type"].toString(), e.type);
+        EXPECT_TRUE ((bool) p["automatable"]);
+    }
 }
 
 TEST (DescribeCommandErrors, MissingLibraryIsOneErrorLine)

@@ -1,4 +1,5 @@
 #include "E2eSupport.h"
+#include "WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,48 @@ TEST (GuiCommand, ChannelSetByTheHostLightsItsLed)
     const auto litDrive = drive.getPixelAt (driveLed.x, driveLed.y);
     EXPECT_GT (litClean.getGreen(), litClean.getRed());
     EXPECT_GT (litDrive.getRed(), litDrive.getBlue());
+}
+
+TEST (GuiCommand, StateFileIsShownWithOrWithoutAScale)
+{
+    // A project saved on the Clean channel.
+    const auto folder = scratchFolder().getNonexistentChildFile ("project", "", false);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto path = [&] (const char* name) { return folder.getChildFile (name).getFullPathName().toStdString(); };
+    juce::String error;
+    ASSERT_TRUE (WavFile::write (folder.getChildFile ("in.wav"), testSignal (2, 4800, 48000.0), 48000.0, error)) << error;
+    const auto saved = runHost ({ "render", pluginPath(), "--in", path ("in.wav"), "--out", path ("out.wav"), "--set",
+                                  "ZBQX_000100=0", "--state-out", path ("clean.json") });
+    ASSERT_EQ (0, saved.exitCode) << saved.err;
+
+    struct Case
+    {
+        std::vector<std::string> scale;
+        float factor;
+        int width;
+    };
+
+    for (const auto& c : { Case { {}, 1.0f, 650 }, Case { { "--scale", "1.5" }, 1.5f, 975 } })
+    {
+        SCOPED_TRACE (c.width);
+        std::vector<std::string> args { "gui", pluginPath(), "--state-in", path ("clean.json") };
+        args.insert (args.end(), c.scale.begin(), c.scale.end());
+        args.insert (args.end(), { "--screenshot", path ("shot.png") });
+        const auto result = runHostOnDisplay (args);
+        ASSERT_EQ (0, result.exitCode) << result.err;
+
+        const auto image = loadPng (folder.getChildFile ("shot.png"));
+        ASSERT_TRUE (folder.getChildFile ("shot.png").deleteFile());
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (c.width, image.getWidth());
+
+        // The LEDs' centres at scale 1 are (119, 244) and (376, 244); the saved channel's is lit.
+        const auto brightness = [&] (int x, int y)
+        { return image.getPixelAt (juce::roundToInt ((float) x * c.factor), juce::roundToInt ((float) y * c.factor)).getBrightness(); };
+        EXPECT_GT (brightness (119, 244), brightness (376, 244) + 0.3f);
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (GuiCommand, AboutOpensTheAboutBoxThroughTheLogo)

@@ -100,6 +100,25 @@ TEST_F (RenderCommand, RateAndBlockOptions)
     EXPECT_EQ (rate, 96000.0);
 }
 
+TEST_F (RenderCommand, RateOptionIsTheRateTheEffectRunsAt)
+{
+    // The same samples, once in a file at 96 kHz and once in a 48 kHz file rendered with --rate.
+    double rate = 0.0;
+    const auto samples = read (path ("in.wav"), rate);
+    juce::String error;
+    ASSERT_TRUE (WavFile::write (path ("in96.wav"), samples, 96000.0, error)) << error;
+
+    ASSERT_EQ (render ({ "--in", arg ("in96.wav"), "--out", arg ("native.wav") }).exitCode, 0);
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("rated.wav"), "--rate", "96000" }).exitCode, 0);
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("plain.wav") }).exitCode, 0);
+
+    const auto native = read (path ("native.wav"), rate);
+    EXPECT_EQ (rate, 96000.0);
+    EXPECT_TRUE (sameSamples (read (path ("rated.wav"), rate), native));
+    EXPECT_EQ (rate, 96000.0);
+    EXPECT_FALSE (sameSamples (read (path ("plain.wav"), rate), native)) << "the rate changes the sound";
+}
+
 TEST_F (RenderCommand, StateFileCarriesEveryChunkIntoTheNextRender)
 {
     auto first = render ({ "--in", arg ("in.wav"), "--out", arg ("a.wav"), "--set", "ZBQX_000300=0.9", "--set",
@@ -131,10 +150,41 @@ TEST_F (RenderCommand, StateFileCarriesEveryChunkIntoTheNextRender)
     EXPECT_FALSE (sameSamples (read (path ("b.wav"), rate), read (path ("factory.wav"), rate)));
 }
 
+TEST_F (RenderCommand, SetsWinOverTheStateFile)
+{
+    // The state moves the same parameters the sets then move elsewhere.
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("stored.wav"), "--set", "ZBQX_000300=0.1", "--set",
+                         "ZBQX_000100=0", "--state-out", arg ("state.json") })
+                   .exitCode,
+               0);
+
+    const auto both = render ({ "--in", arg ("in.wav"), "--out", arg ("both.wav"), "--state-in", arg ("state.json"),
+                                "--set", "ZBQX_000300=0.9", "--set", "ZBQX_000100=1", "--state-out", arg ("after.json") });
+    ASSERT_EQ (both.exitCode, 0) << both.err;
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("sets.wav"), "--set", "ZBQX_000300=0.9", "--set",
+                         "ZBQX_000100=1" })
+                   .exitCode,
+               0);
+
+    // Heard: exactly what the sets alone give, not what the state alone gives.
+    double rate = 0.0;
+    EXPECT_TRUE (sameSamples (read (path ("both.wav"), rate), read (path ("sets.wav"), rate)));
+    EXPECT_FALSE (sameSamples (read (path ("both.wav"), rate), read (path ("stored.wav"), rate)));
+
+    // Kept: the saved state holds the set values.
+    std::vector<ChunkData> chunks;
+    juce::String error;
+    ASSERT_TRUE (StateFile::read (path ("after.json"), chunks, error)) << error;
+    const auto values = e2e::controlsValues (e2e::chunkWithId (chunks, e2e::elck));
+    EXPECT_FLOAT_EQ ((float) values.at ("ZBQX_000300"), 0.9f);
+    EXPECT_FLOAT_EQ ((float) values.at ("ZBQX_000100"), 1.0f);
+}
+
 struct FailureCase
 {
     const char* name;
     std::vector<std::string> args; // after "render PLUGIN"; @x means a path in the scratch folder
+    int exitCode;                  // 2 for a usage error, 1 for any other failure
 };
 
 void PrintTo (const FailureCase& c, std::ostream* os)
@@ -158,7 +208,7 @@ TEST_P (RenderCommandFailure, OneErrorLineNonZeroExitNothingWritten)
 
     const auto result = render (args);
 
-    EXPECT_NE (result.exitCode, 0);
+    EXPECT_EQ (result.exitCode, GetParam().exitCode);
     EXPECT_EQ (result.out, "");
     EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ (result.err.rfind ("zbqx-host: error: ", 0), 0u) << result.err;
@@ -169,19 +219,19 @@ TEST_P (RenderCommandFailure, OneErrorLineNonZeroExitNothingWritten)
 INSTANTIATE_TEST_SUITE_P (
     Failures, RenderCommandFailure,
     ::testing::Values (
-        FailureCase { "MissingInput", { "--in", "@missing.wav", "--out", "@out.wav", "--state-out", "@state-out.json" } },
-        FailureCase { "UnreadableWav", { "--in", "@garbage.wav", "--out", "@out.wav" } },
+        FailureCase { "MissingInput", { "--in", "@missing.wav", "--out", "@out.wav", "--state-out", "@state-out.json" }, 1 },
+        FailureCase { "UnreadableWav", { "--in", "@garbage.wav", "--out", "@out.wav" }, 1 },
         FailureCase { "UnknownParameter", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_999999=0.5",
-                                            "--state-out", "@state-out.json" } },
-        FailureCase { "ValueAboveOne", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=1.5" } },
-        FailureCase { "ValueBelowZero", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=-0.1" } },
-        FailureCase { "ValueNotANumber", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=loud" } },
-        FailureCase { "BadStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@bad-state.json" } },
-        FailureCase { "MissingStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@none.json" } },
-        FailureCase { "MissingOut", { "--in", "@in.wav" } },
-        FailureCase { "StateOutUnwritable", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "@no-folder/state.json" } },
-        FailureCase { "BadBlock", { "--in", "@in.wav", "--out", "@out.wav", "--block", "0" } },
-        FailureCase { "UnknownOption", { "--in", "@in.wav", "--out", "@out.wav", "--loud", "yes" } }),
+                                            "--state-out", "@state-out.json" }, 2 },
+        FailureCase { "ValueAboveOne", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=1.5" }, 2 },
+        FailureCase { "ValueBelowZero", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=-0.1" }, 2 },
+        FailureCase { "ValueNotANumber", { "--in", "@in.wav", "--out", "@out.wav", "--set", "ZBQX_000300=loud" }, 2 },
+        FailureCase { "BadStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@bad-state.json" }, 1 },
+        FailureCase { "MissingStateFile", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@none.json" }, 1 },
+        FailureCase { "MissingOut", { "--in", "@in.wav" }, 2 },
+        FailureCase { "StateOutUnwritable", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "@no-folder/state.json" }, 1 },
+        FailureCase { "BadBlock", { "--in", "@in.wav", "--out", "@out.wav", "--block", "0" }, 2 },
+        FailureCase { "UnknownOption", { "--in", "@in.wav", "--out", "@out.wav", "--loud", "yes" }, 2 }),
     [] (const ::testing::TestParamInfo<FailureCase>& info) { return std::string (info.param.name); });
 
 TEST_F (RenderCommand, MissingPluginFails)

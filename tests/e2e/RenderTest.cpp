@@ -213,3 +213,40 @@ TEST (Render, BlockSizeDoesNotChangeTheResultBeyondRounding)
         EXPECT_LT (maxDiff, 1e-3) << "block " << block;
     }
 }
+
+TEST (Render, NoLatencyIsReportedAtAnyOversamplingFactor)
+{
+    // The dry path is aligned inside the effect; a latency reported to the host would make it
+    // shift the track against the others.
+    const double factorValues[] = { 0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0 };
+
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        const auto input = e2e::testSignal (2, 4096, rate);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            SCOPED_TRACE (std::to_string ((int) rate) + " Hz, factor index " + std::to_string (k));
+            e2e::LoadedEffect effect (rate, 2);
+            ASSERT_NE (effect.instance, nullptr);
+            auto& instance = *effect.instance;
+
+            // Set by automation, then reloaded as a reopened project reloads it.
+            ASSERT_EQ (instance.setParameter ("ZBQX_000810", factorValues[k]), 0);
+            EXPECT_NEAR (instance.parameterValue ("ZBQX_000810"), factorValues[k], 1e-6);
+            e2e::render (instance, input, 512);
+            EXPECT_EQ (instance.signalLatency(), 0) << "after automation";
+
+            std::vector<ChunkData> chunks;
+            std::string error;
+            ASSERT_TRUE (instance.saveChunks (chunks, error)) << error;
+
+            for (const auto& chunk : chunks)
+                ASSERT_EQ (instance.restoreChunk (chunk), 0);
+
+            EXPECT_NEAR (instance.parameterValue ("ZBQX_000810"), factorValues[k], 1e-6);
+            e2e::render (instance, input, 2048);
+            EXPECT_EQ (instance.signalLatency(), 0) << "after the state was restored";
+        }
+    }
+}

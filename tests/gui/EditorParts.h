@@ -56,6 +56,25 @@ inline juce::Point<float> centreIn (juce::Component& ancestor, juce::Component& 
     return ancestor.getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
 }
 
+// Counts what the processor tells its host (the framework's wrapper) besides parameter values.
+struct HostReports : juce::AudioProcessorListener
+{
+    explicit HostReports (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostReports() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        ++changes;
+        last = details;
+    }
+
+    juce::AudioProcessor& processor;
+    int changes = 0;
+    ChangeDetails last;
+};
+
 // Starts and ends without editor settings or user presets; closes whatever a test left open.
 class EditorFixture : public Fixture
 {

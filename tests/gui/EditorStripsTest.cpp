@@ -140,7 +140,7 @@ TEST_F (EditorStrips, SettingsControlsStartFromAndAssignTheirParameters)
     EXPECT_NEAR (processor.inputVol->get(), 0.75f, 1e-5f);
     EXPECT_NEAR (processor.dryWet->get(), 0.1f, 1e-5f);
 
-    for (const int choice : { 3, 0, 2 })
+    for (const int choice : { 3, 0, 2, 1 })
     {
         click (desktop, editor, *settings.oversamplingToggles[(size_t) choice]);
         EXPECT_EQ (processor.oversampling->getIndex(), choice);

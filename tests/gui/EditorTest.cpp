@@ -62,8 +62,9 @@ juce::Colour ledFrameCentre (const Artwork::Data& png, int frame)
 struct CountingListener : juce::AudioProcessorParameter::Listener
 {
     void parameterValueChanged (int, float) override { ++changes; }
-    void parameterGestureChanged (int, bool) override {}
+    void parameterGestureChanged (int, bool) override { ++gestures; }
     int changes = 0;
+    int gestures = 0;
 };
 
 class EditorWindow : public GuiTest::Fixture
@@ -290,6 +291,72 @@ TEST_F (EditorWindow, KnobsAssignTheirParameterAndRepeatNothingToTheHost)
 
         parameter->removeListener (&host);
     }
+}
+
+TEST_F (EditorWindow, AltClickReturnsEveryAmpKnobToTheMiddle)
+{
+    Editor editor (processor);
+    GuiTest::OnDesktop desktop (editor);
+    const std::pair<const char*, juce::AudioParameterFloat*> knobs[] {
+        { "cleanLevelKnob_", processor.cleanLevel }, { "driveGainKnob_", processor.driveGain },
+        { "driveLowKnob_", processor.driveLow },     { "driveHighKnob_", processor.driveHigh },
+        { "driveLevelKnob_", processor.driveLevel },
+    };
+
+    for (const auto& [name, parameter] : knobs)
+    {
+        SCOPED_TRACE (name);
+        auto& knob = control<juce::Slider> (editor, name);
+        *parameter = 0.9f;
+        editor.timerCallback();
+        ASSERT_NEAR (knob.getValue(), 0.9, 1e-5);
+
+        // One click with alt held, no double-click.
+        desktop.altClickAt (GuiTest::centreIn (editor, knob));
+        EXPECT_FLOAT_EQ (parameter->get(), 0.5f);
+        EXPECT_FLOAT_EQ (processor.getProgramValue (parameter->getParameterIndex()), 0.5f);
+        EXPECT_DOUBLE_EQ (knob.getValue(), 0.5);
+    }
+
+    desktop.moveMouseAway();
+}
+
+TEST_F (EditorWindow, DraggingAnAmpKnobSendsValuesButNoGestures)
+{
+    Editor editor (processor);
+    GuiTest::OnDesktop desktop (editor);
+    const std::pair<const char*, juce::AudioParameterFloat*> knobs[] {
+        { "cleanLevelKnob_", processor.cleanLevel }, { "driveGainKnob_", processor.driveGain },
+        { "driveLowKnob_", processor.driveLow },     { "driveHighKnob_", processor.driveHigh },
+        { "driveLevelKnob_", processor.driveLevel },
+    };
+
+    for (const auto& [name, parameter] : knobs)
+    {
+        SCOPED_TRACE (name);
+        auto& knob = control<juce::Slider> (editor, name);
+        const float before = parameter->get();
+        CountingListener host;
+        parameter->addListener (&host);
+
+        // Upwards turns the knob up.
+        const auto centre = GuiTest::centreIn (editor, knob);
+        desktop.moveMouseTo (centre);
+        desktop.pressMouseAt (centre);
+
+        for (float dy = 5.0f; dy <= 40.0f; dy += 5.0f)
+            desktop.pressMouseAt (centre - juce::Point<float> (0.0f, dy));
+
+        desktop.releaseMouseAt (centre - juce::Point<float> (0.0f, 40.0f));
+        parameter->removeListener (&host);
+
+        EXPECT_GT (parameter->get(), before);
+        EXPECT_GT (host.changes, 0);
+        // The editor leaves gestures alone: a host would otherwise hold the parameter touched.
+        EXPECT_EQ (host.gestures, 0);
+    }
+
+    desktop.moveMouseAway();
 }
 
 TEST_F (EditorWindow, FootswitchClicksSetTheirParameters)

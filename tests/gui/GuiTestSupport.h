@@ -208,6 +208,14 @@ public:
         send (position, {});
     }
 
+    // A click with the alt key held: press and release, both with the modifier.
+    void altClickAt (juce::Point<float> position)
+    {
+        send (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+        send (position, juce::ModifierKeys (juce::ModifierKeys::altModifier));
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
     // Moves the mouse well outside the component.
     void moveMouseAway()
     {

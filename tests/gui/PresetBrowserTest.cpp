@@ -326,10 +326,15 @@ TEST_F (PresetBrowser, SteppingLoadsNeighboursAndOutsideLoadsNothing)
     currentPath() = "One.tbqxp";
     Editor editor (processor);
     auto& list = *topPanelOf (editor).presetList;
+    GuiTest::HostReports host (processor);
 
     list.nextButton->triggerClick();
     ASSERT_TRUE (GuiTest::pumpUntil ([&] { return currentPath() == two.getFullPathName(); }));
     EXPECT_FLOAT_EQ (cleanLevelValue(), 0.6f);
+
+    // The host learns that the program changed, so the project counts as modified.
+    EXPECT_GT (host.changes, 0);
+    EXPECT_TRUE (host.last.programChanged);
     EXPECT_FALSE (list.nextButton->isEnabled());
 
     // Past the end: the selection is cleared and nothing loads.
@@ -486,6 +491,56 @@ TEST_F (PresetBrowser, MissingManualShowsTheAlertAndOpensNothing)
     EXPECT_EQ (openAlert()->getDescription(), "Zemplar Brosna QX. User Manual not found");
     EXPECT_TRUE (openedFiles.isEmpty());
     answer (*openAlert(), "OK");
+}
+
+TEST_F (PresetBrowser, UserManualOpensOnlyTheManualOfThisProduct)
+{
+    struct Case
+    {
+        const char* installed;
+        bool asFolder;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        { "ZemplarBrosnaQX Manual.pdf", false, true },
+        { "ZemplarBrosnaQX User Manual.pdf", false, false },
+        { "Zemplar Brosna QX Manual.pdf", false, false },
+        { "ZemplarBrosnaQX Manual.txt", false, false },
+        { "ZemplarBrosnaQX Manual.pdf", true, false },
+    };
+
+    // The folder a test points the menu at stands in for the common manuals folder.
+    EXPECT_EQ (ProductInfo::userManualsFolder.getFullPathName(), "/opt/Tovrik/User Manuals");
+    Editor editor (processor);
+    auto& menu = *topPanelOf (editor).presetMenu;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.installed) + (c.asFolder ? " (a folder)" : ""));
+        const auto manuals = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                 .getNonexistentChildFile ("manuals", "", false);
+        const auto installed = manuals.getChildFile (c.installed);
+        ASSERT_TRUE (c.asFolder ? installed.createDirectory().wasOk() : installed.create().wasOk());
+        openedFiles.clear();
+
+        menu.openUserManual (manuals);
+
+        if (c.opens)
+        {
+            EXPECT_EQ (openedFiles, juce::Array<juce::File> (installed));
+            EXPECT_EQ (openAlert(), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE (openedFiles.isEmpty());
+            ASSERT_TRUE (GuiTest::pumpUntil ([] { return openAlert() != nullptr; }));
+            EXPECT_EQ (openAlert()->getDescription(), "Zemplar Brosna QX. User Manual not found");
+            answer (*openAlert(), "OK");
+        }
+
+        ASSERT_TRUE (manuals.deleteRecursively());
+    }
 }
 
 TEST_F (PresetBrowser, SaveDialogCancelledWritesNothing)

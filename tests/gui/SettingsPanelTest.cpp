@@ -207,25 +207,7 @@ TEST_F (SettingsStrip, AltClickReturnsKnobsToTheirDoubleClickValues)
     auto& shown = settingsPanelOf (*editorWindow);
 
     GuiTest::OnDesktop desktop (*editorWindow);
-    auto* peer = editorWindow->getPeer();
-    ASSERT_NE (peer, nullptr);
-
-    const auto altClick = [&] (juce::Component& knob)
-    {
-        const auto position = GuiTest::centreIn (*editorWindow, knob);
-
-        for (auto buttons : { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier,
-                              (int) juce::ModifierKeys::altModifier })
-        {
-            juce::Desktop::setMousePosition (editorWindow->localPointToGlobal (position).roundToInt());
-            juce::ModifierKeys::currentModifiers = juce::ModifierKeys (buttons);
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys (buttons),
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
-        }
-
-        juce::ModifierKeys::currentModifiers = {};
-    };
+    const auto altClick = [&] (juce::Component& knob) { desktop.altClickAt (GuiTest::centreIn (*editorWindow, knob)); };
 
     altClick (*shown.inputKnob);
     EXPECT_FLOAT_EQ (processor.inputVol->get(), 0.5f);

@@ -148,7 +148,13 @@ TEST_F (TopStrip, ClickOnBWhileAIsOnAppliesAThenB)
     processor.controlsNeedRefresh = false;
     processor.presetCompareNeeded = false;
     Announcements announcements (processor);
+    GuiTest::HostReports host (processor);
     GuiTest::click (desktop, GuiTest::centreIn (editor, *page.buttons[1]));
+
+    // The host learns that the program changed, so the project counts as modified.
+    EXPECT_GT (host.changes, 0);
+    EXPECT_TRUE (host.last.programChanged);
+    EXPECT_TRUE (host.last.parameterInfoChanged);
 
     // Two full pushes: row A again (A's handler runs as A is turned off), then row B.
     EXPECT_EQ (announcements.values.size(), 2u * (size_t) ZemplarBrosnaQXAudioProcessor::numParams);
