@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -70,6 +72,14 @@ struct CountingListener : juce::AudioProcessorParameter::Listener
 class EditorWindow : public GuiTest::Fixture
 {
 protected:
+    // The five amp knobs by component name, with their parameters.
+    std::vector<std::pair<const char*, juce::AudioParameterFloat*>> ampKnobs()
+    {
+        return { { "cleanLevelKnob_", processor.cleanLevel }, { "driveGainKnob_", processor.driveGain },
+                 { "driveLowKnob_", processor.driveLow },     { "driveHighKnob_", processor.driveHigh },
+                 { "driveLevelKnob_", processor.driveLevel } };
+    }
+
     void SetUp() override
     {
         settingsFile().deleteFile();
@@ -263,11 +273,7 @@ TEST_F (EditorWindow, ControlsFollowTheParametersOnlyWhenTheRefreshFlagIsRaised)
 TEST_F (EditorWindow, KnobsAssignTheirParameterAndRepeatNothingToTheHost)
 {
     Editor editor (processor);
-    const std::pair<const char*, juce::AudioParameterFloat*> knobs[] {
-        { "cleanLevelKnob_", processor.cleanLevel }, { "driveGainKnob_", processor.driveGain },
-        { "driveLowKnob_", processor.driveLow },     { "driveHighKnob_", processor.driveHigh },
-        { "driveLevelKnob_", processor.driveLevel },
-    };
+    const auto knobs = ampKnobs();
 
     for (const auto& [name, parameter] : knobs)
     {
@@ -297,11 +303,7 @@ TEST_F (EditorWindow, AltClickReturnsEveryAmpKnobToTheMiddle)
 {
     Editor editor (processor);
     GuiTest::OnDesktop desktop (editor);
-    const std::pair<const char*, juce::AudioParameterFloat*> knobs[] {
-        { "cleanLevelKnob_", processor.cleanLevel }, { "driveGainKnob_", processor.driveGain },
-        { "driveLowKnob_", processor.driveLow },     { "driveHighKnob_", processor.driveHigh },
-        { "driveLevelKnob_", processor.driveLevel },
-    };
+    const auto knobs = ampKnobs();
 
     for (const auto& [name, parameter] : knobs)
     {
@@ -325,11 +327,7 @@ TEST_F (EditorWindow, DraggingAnAmpKnobSendsValuesButNoGestures)
 {
     Editor editor (processor);
     GuiTest::OnDesktop desktop (editor);
-    const std::pair<const char*, juce::AudioParameterFloat*> knobs[] {
-        { "cleanLevelKnob_", processor.cleanLevel }, { "driveGainKnob_", processor.driveGain },
-        { "driveLowKnob_", processor.driveLow },     { "driveHighKnob_", processor.driveHigh },
-        { "driveLevelKnob_", processor.driveLevel },
-    };
+    const auto knobs = ampKnobs();
 
     for (const auto& [name, parameter] : knobs)
     {
