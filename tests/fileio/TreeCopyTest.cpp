@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ScratchFolder.h"
 #include "TreeCopy.h"
 
@@ -56,6 +57,7 @@ TEST (TreeCopy, CopiesRegularFilesOnlyAndEndsSoon)
     // A device node of the folder's own, where the system lets us make one.
     const bool device = ::mknod ((from + "/Null.tbqxp").c_str(), S_IFCHR | 0600, makedev (1, 3)) == 0;
 
+    const FileSizeLimit noRunawayCopy (64 << 20);
     auto copying = std::async (std::launch::async, [&] { return TreeCopy::copyRegularFiles (from, to, limits); });
 
     if (copying.wait_for (std::chrono::seconds (5)) != std::future_status::ready)

@@ -1,5 +1,6 @@
 // The files the editor reads and writes: its settings file and the preset files, including
 // ones that a project or another program put in their place.
+#include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "InjectedFaults.h"
 #include "SaveDialogSeam.h"
@@ -571,6 +572,7 @@ TEST_F (EditorFiles, FactoryCopyTakesRegularFilesOnlyAndEndsSoon)
 
     presets.deleteRecursively();
     const FifoRelease release (version.getChildFile ("Pipe.tbqxp"));
+    const FileSizeLimit noRunawayCopy (64 << 20);
     const auto started = std::chrono::steady_clock::now();
 
     {
