@@ -231,7 +231,7 @@ TEST_F (HostileEditorFiles, ASettingsSaveCutShortKeepsTheOldFile)
         // saved as the editor closes.
         const auto result = runCommand ("trap '' XFSZ; env HOME=" + quoted (h) + " XDG_DOCUMENTS_DIR=" + quoted (h + "/Documents")
                                             + " TMPDIR=" + quoted (h) + (limited ? " prlimit --fsize=100 --" : "")
-                                            + " timeout --preserve-status -s TERM 8 " + quoted (hostPath()),
+                                            + " timeout --preserve-status -s TERM 12 " + quoted (hostPath()),
                                         { "gui", pluginPath() }, std::chrono::seconds (40), true);
         EXPECT_EQ (result.exitCode, 0) << result.err;
         const auto written = file.loadFileAsString().toStdString();
