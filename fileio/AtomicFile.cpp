@@ -22,9 +22,11 @@ std::string cannotWrite (const std::string& path, int error)
     return "cannot write " + path + ": " + std::strerror (error);
 }
 
-// A short hidden name in the folder of path, recorded for removal on a fatal signal before
-// the file exists. The descriptor, or -1 with errno set.
-int createTemporary (const std::string& path, std::string& temp, int& slot)
+// Gives what make creates a short hidden name in the folder of path, recorded for removal on a
+// fatal signal before it exists. make returns a descriptor or 0, or -1 with errno set; a name
+// already taken is tried again with another. The result of make, or -1 with errno set.
+template <typename Make>
+int atNewName (const std::string& path, std::string& name, int& slot, Make make)
 {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -35,12 +37,12 @@ int createTemporary (const std::string& path, std::string& temp, int& slot)
         if (::getrandom (random, sizeof (random), 0) != (ssize_t) sizeof (random))
             return -1;
 
-        std::string name = FileReading::folderOf (path) + "/.zbqx-";
+        std::string candidate = FileReading::folderOf (path) + "/.zbqx-";
 
         for (const auto r : random)
-            name += letters[r % (sizeof (letters) - 1)];
+            candidate += letters[r % (sizeof (letters) - 1)];
 
-        slot = TemporaryFiles::record (name);
+        slot = TemporaryFiles::record (candidate);
 
         if (slot < 0)
         {
@@ -48,12 +50,10 @@ int createTemporary (const std::string& path, std::string& temp, int& slot)
             return -1;
         }
 
-        const int fd = ::open (name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-
-        if (fd >= 0)
+        if (const int result = make (candidate.c_str()); result >= 0)
         {
-            temp = name;
-            return fd;
+            name = candidate;
+            return result;
         }
 
         const int error = errno;
@@ -69,30 +69,25 @@ int createTemporary (const std::string& path, std::string& temp, int& slot)
     return -1;
 }
 
+// A new temporary file beside path: its descriptor, or -1 with errno set.
+int createTemporary (const std::string& path, std::string& temp, int& slot)
+{
+    return atNewName (path, temp, slot, [] (const char* name)
+                      { return ::open (name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+}
+
 // Gives an existing file a second, temporary name beside it, so that it can take its place
 // again. Where the file system has no links, the file moves aside instead.
 bool keepAside (const std::string& path, std::string& kept, int& slot)
 {
-    std::string name;
-    const int fd = createTemporary (path, name, slot);
-
-    if (fd >= 0)
-    {
-        ::close (fd);
-        ::unlink (name.c_str());
-
-        if (::link (path.c_str(), name.c_str()) == 0 || std::rename (path.c_str(), name.c_str()) == 0)
-        {
-            kept = name;
-            return true;
-        }
-    }
-
-    const int error = errno;
-    TemporaryFiles::release (slot);
-    slot = -1;
-    errno = error;
-    return false;
+    return atNewName (path, kept, slot, [&path] (const char* name)
+                      {
+                          return ::link (path.c_str(), name) == 0
+                                         || (errno != EEXIST && std::rename (path.c_str(), name) == 0)
+                                     ? 0
+                                     : -1;
+                      })
+        == 0;
 }
 
 // Makes the renames in a folder durable; not every file system can, so failures are ignored.

@@ -74,25 +74,14 @@ Result openRegular (const std::string& path, int& descriptor, std::uint64_t& siz
     return Result::ok;
 }
 
-Result readRegularFile (const std::string& path, size_t maxBytes, std::string& bytes)
+Result readAll (int descriptor, size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    Descriptor file;
-    std::uint64_t size = 0;
-
-    if (const auto opened = openRegular (path, file.fd, size); opened != Result::ok)
-        return opened;
-
-    if (size > maxBytes)
-        return Result::tooLarge;
-
-    // The file may grow while it is read; the bound holds whatever its size said.
-    bytes.reserve ((size_t) size);
     char buffer[16384];
 
     for (;;)
     {
-        const auto count = ::read (file.fd, buffer, sizeof (buffer));
+        const auto count = ::read (descriptor, buffer, sizeof (buffer));
 
         if (count == 0)
             return Result::ok;
@@ -106,6 +95,7 @@ Result readRegularFile (const std::string& path, size_t maxBytes, std::string& b
             return Result::failed;
         }
 
+        // The file may grow while it is read; the bound holds whatever its size said.
         if (bytes.size() + (size_t) count > maxBytes)
         {
             bytes.clear();
@@ -114,6 +104,22 @@ Result readRegularFile (const std::string& path, size_t maxBytes, std::string& b
 
         bytes.append (buffer, (size_t) count);
     }
+}
+
+Result readRegularFile (const std::string& path, size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    Descriptor file;
+    std::uint64_t size = 0;
+
+    if (const auto opened = openRegular (path, file.fd, size); opened != Result::ok)
+        return opened;
+
+    if (size > maxBytes)
+        return Result::tooLarge;
+
+    bytes.reserve ((size_t) size);
+    return readAll (file.fd, maxBytes, bytes);
 }
 
 std::string resolve (const std::string& path)

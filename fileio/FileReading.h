@@ -36,6 +36,9 @@ Result openRegular (const std::string& path, int& descriptor, std::uint64_t& siz
 // One line on why a file could not be opened or read; what names it ("input file").
 std::string failure (Result result, const std::string& what, const std::string& path);
 
+// Reads what is left of an open file, at most maxBytes (tooLarge beyond them).
+Result readAll (int descriptor, size_t maxBytes, std::string& bytes);
+
 // Reads a whole regular file that holds at most maxBytes.
 Result readRegularFile (const std::string& path, size_t maxBytes, std::string& bytes);
 

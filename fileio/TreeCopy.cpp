@@ -1,6 +1,7 @@
 #include "TreeCopy.h"
 
 #include "AtomicFile.h"
+#include "FileReading.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <string>
 
 namespace TreeCopy
 {
@@ -98,34 +99,10 @@ private:
             return false;
 
         struct stat info {};
-        std::vector<char> bytes;
-        bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_ino == listed.st_ino
-               && info.st_dev == listed.st_dev;
-
-        // The file may have grown since it was listed; what was listed is all that is read.
-        if (ok)
-        {
-            bytes.resize ((size_t) listed.st_size);
-            size_t done = 0;
-
-            while (done < bytes.size())
-            {
-                const auto count = ::read (fd, bytes.data() + done, bytes.size() - done);
-
-                if (count < 0 && errno == EINTR)
-                    continue;
-
-                if (count <= 0)
-                {
-                    // A file that shrank is copied as it is now.
-                    ok = count == 0;
-                    bytes.resize (done);
-                    break;
-                }
-
-                done += (size_t) count;
-            }
-        }
+        std::string bytes;
+        const bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_ino == listed.st_ino
+                     && info.st_dev == listed.st_dev
+                     && FileReading::readAll (fd, (size_t) limits.maxFileBytes, bytes) == FileReading::Result::ok;
 
         ::close (fd);
         std::string error;

@@ -21,9 +21,10 @@
 
 namespace
 {
-juce::String absolute (const std::string& path)
+// A path the user gave, relative to the working directory.
+juce::File fileNamed (const std::string& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str())).getFullPathName();
+    return juce::File (juce::String::fromUTF8 (FileReading::absolutePath (path).c_str()));
 }
 
 using CommandLine::exitFailure;
@@ -228,7 +229,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // with its length.
     WavReader input;
 
-    if (! input.open (juce::File (absolute (options.in)), juceError, warning, outputFits))
+    if (! input.open (fileNamed (options.in), juceError, warning, outputFits))
         return fail (err, juceError.toStdString());
 
     if (warning.isNotEmpty())
@@ -239,7 +240,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     std::vector<ChunkData> state;
 
-    if (! options.stateIn.empty() && ! StateFile::read (juce::File (absolute (options.stateIn)), state, juceError))
+    if (! options.stateIn.empty() && ! StateFile::read (fileNamed (options.stateIn), state, juceError))
         return fail (err, juceError.toStdString());
 
     const double rate = options.rate > 0.0 ? options.rate : input.sampleRate();
