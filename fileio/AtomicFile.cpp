@@ -5,8 +5,10 @@
 #include "TemporaryFiles.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,16 +19,24 @@
 
 namespace
 {
+// A failure is an errno value, or this when every temporary-file slot is taken.
+constexpr int noSlot = -1;
+
 std::string cannotWrite (const std::string& path, int error)
 {
+    if (error == noSlot)
+        return "cannot write " + path + ": too many files are being written at once (all "
+             + std::to_string (TemporaryFiles::maxSlots) + " temporary-file slots are in use)";
+
     return "cannot write " + path + ": " + std::strerror (error);
 }
 
-// Gives what make creates a short hidden name in the folder of path, recorded for removal on a
-// fatal signal before it exists. make returns a descriptor or 0, or -1 with errno set; a name
-// already taken is tried again with another. The result of make, or -1 with errno set.
-template <typename Make>
-int atNewName (const std::string& path, std::string& name, int& slot, Make make)
+// Gives what make creates a short hidden name in the folder of path; record records the name
+// (and returns its slot) before make creates it. make returns a descriptor or 0, or -1 with
+// errno set; a name already taken is tried again with another. The result of make, or -1 with
+// failure set.
+template <typename Record, typename Make>
+int atNewName (const std::string& path, std::string& name, int& slot, int& failure, Record record, Make make)
 {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -35,58 +45,183 @@ int atNewName (const std::string& path, std::string& name, int& slot, Make make)
         unsigned char random[6];
 
         if (::getrandom (random, sizeof (random), 0) != (ssize_t) sizeof (random))
+        {
+            failure = errno;
             return -1;
+        }
 
         std::string candidate = FileReading::folderOf (path) + "/.zbqx-";
 
         for (const auto r : random)
             candidate += letters[r % (sizeof (letters) - 1)];
 
-        slot = TemporaryFiles::record (candidate);
-
-        if (slot < 0)
+        if (candidate.size() >= PATH_MAX)
         {
-            errno = ENAMETOOLONG;
+            failure = ENAMETOOLONG;
             return -1;
         }
 
-        if (const int result = make (candidate.c_str()); result >= 0)
+        slot = record (candidate);
+
+        if (slot < 0)
+        {
+            failure = noSlot;
+            return -1;
+        }
+
+        if (const int result = make (candidate); result >= 0)
         {
             name = candidate;
             return result;
         }
 
-        const int error = errno;
+        failure = errno;
         TemporaryFiles::release (slot);
         slot = -1;
-        errno = error;
 
-        if (error != EEXIST)
+        if (failure != EEXIST)
             return -1;
     }
 
-    errno = EEXIST;
+    failure = EEXIST;
     return -1;
 }
 
-// A new temporary file beside path: its descriptor, or -1 with errno set.
-int createTemporary (const std::string& path, std::string& temp, int& slot)
+// A new temporary file beside destination, known to the record by its identity: its
+// descriptor, or -1 with failure set. Called under a step.
+int createTemporary (const std::string& destination, std::string& temp, int& slot, int& failure)
 {
-    return atNewName (path, temp, slot, [] (const char* name)
-                      { return ::open (name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    const int fd = atNewName (
+        destination, temp, slot, failure, [&destination] (const std::string& name)
+        { return TemporaryFiles::recordNew (name, destination); },
+        [] (const std::string& name) { return ::open (name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+
+    struct stat info {};
+
+    if (fd >= 0 && ::fstat (fd, &info) != 0)
+    {
+        failure = errno;
+        ::close (fd);
+        ::unlink (temp.c_str());
+        TemporaryFiles::release (slot);
+        slot = -1;
+        temp.clear();
+        return -1;
+    }
+
+    if (fd >= 0)
+        TemporaryFiles::identify (slot, info.st_dev, info.st_ino);
+
+    return fd;
+}
+
+// Whether this process may override a file's owner where a folder's sticky bit asks for it.
+bool mayOverrideOwnership()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+
+    if (::syscall (SYS_capget, &header, data) != 0)
+        return ::geteuid() == 0;
+
+    return (data[CAP_TO_INDEX (CAP_FOWNER)].effective & CAP_TO_MASK (CAP_FOWNER)) != 0;
+}
+
+// Whether the system lets this process rename over, link or unlink the file: in a folder with
+// the sticky bit, only the file's owner, the folder's owner or a privileged process may.
+bool mayReplace (const std::string& destination, const struct stat& file)
+{
+    struct stat folder {};
+
+    if (::stat (FileReading::folderOf (destination).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+        return true;
+
+    const auto user = ::geteuid();
+    return user == file.st_uid || user == folder.st_uid || mayOverrideOwnership();
+}
+
+// Why the file at destination (named shown) cannot be replaced, or nothing. A file this user
+// could not write by a shell's redirection is not replaced either.
+std::string refusal (const std::string& destination, const std::string& shown)
+{
+    if (::faccessat (AT_FDCWD, FileReading::folderOf (destination).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return cannotWrite (shown, errno);
+
+    struct stat file {};
+
+    if (::stat (destination.c_str(), &file) != 0 || ! S_ISREG (file.st_mode))
+        return {};
+
+    if (::faccessat (AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0)
+        return cannotWrite (shown, errno);
+
+    if (! mayReplace (destination, file))
+        return "refusing to replace " + shown
+             + ": it is another user's file in a folder with the sticky bit, where only its owner may replace it";
+
+    return {};
+}
+
+// The file a target names: its links followed to the end, a dangling one included, so that
+// the link stays and the file it names is made. A name that is a FIFO or device itself (or
+// links to one) is never written into: that name gets the file. False with failure set when
+// the links loop.
+bool destinationOf (const std::string& target, std::string& destination, int& failure)
+{
+    std::string path = target;
+
+    for (int hops = 0;; ++hops)
+    {
+        struct stat info {};
+
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            break;
+
+        char linked[PATH_MAX];
+        const auto length = ::readlink (path.c_str(), linked, sizeof (linked));
+
+        if (hops == 40 || length <= 0 || length >= (ssize_t) sizeof (linked))
+        {
+            failure = hops == 40 ? ELOOP : length < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+
+        const std::string to (linked, (size_t) length);
+        path = to.front() == '/' ? to : FileReading::folderOf (path) + "/" + to;
+    }
+
+    switch (FileReading::kindOf (path))
+    {
+        case FileReading::Kind::regular: destination = FileReading::resolve (path); break;
+        case FileReading::Kind::missing: destination = FileReading::resolveFolder (path); break;
+        case FileReading::Kind::other:   destination = FileReading::resolveFolder (target); break;
+    }
+
+    return true;
 }
 
 // Gives an existing file a second, temporary name beside it, so that it can take its place
-// again. Where the file system has no links, the file moves aside instead.
-bool keepAside (const std::string& path, std::string& kept, int& slot)
+// again. Where the file system has no links, the file moves aside instead. Called under a step.
+bool keepAside (const std::string& path, std::string& kept, int& slot, int& failure)
 {
-    return atNewName (path, kept, slot, [&path] (const char* name)
-                      {
-                          return ::link (path.c_str(), name) == 0
-                                         || (errno != EEXIST && std::rename (path.c_str(), name) == 0)
-                                     ? 0
-                                     : -1;
-                      })
+    struct stat file {};
+
+    if (::stat (path.c_str(), &file) == 0 && ! mayReplace (path, file))
+    {
+        failure = EPERM;
+        return false;
+    }
+
+    return atNewName (
+               path, kept, slot, failure, [&path] (const std::string& name) { return TemporaryFiles::recordKept (name, path); },
+               [&path] (const std::string& name)
+               {
+                   auto& calls = SystemCalls::current();
+                   return calls.link (path.c_str(), name.c_str()) == 0
+                                  || (errno != EEXIST && calls.rename (path.c_str(), name.c_str()) == 0)
+                              ? 0
+                              : -1;
+               })
         == 0;
 }
 
@@ -229,32 +364,59 @@ bool AtomicFile::check (std::string& error) const
         return false;
     }
 
-    return true;
+    std::string target;
+
+    if (int failure = 0; ! destinationOf (absoluteTarget, target, failure))
+    {
+        error = cannotWrite (absoluteTarget, failure);
+        return false;
+    }
+
+    error = refusal (target, absoluteTarget);
+    return error.empty();
 }
 
 bool AtomicFile::create (std::string& error)
 {
     discard();
-    // A link to a regular file has that file replaced. Anything else that is not a regular file
-    // (a FIFO, a link to a device) is never written into: the name itself gets the new file,
-    // unless check() refused it.
-    destination = FileReading::resolve (absoluteTarget);
+    int failure = 0;
 
-    if (FileReading::kindOf (destination) == FileReading::Kind::other)
-        destination = FileReading::resolveFolder (absoluteTarget);
-    const int fd = createTemporary (destination, temp, slot);
-
-    if (fd < 0)
+    if (! destinationOf (absoluteTarget, destination, failure))
     {
-        error = cannotWrite (absoluteTarget, errno);
+        error = cannotWrite (absoluteTarget, failure);
         return false;
     }
 
-    // A replaced file keeps its permissions; a new one gets the usual ones from the mask.
+    if (error = refusal (destination, absoluteTarget); ! error.empty())
+        return false;
+
+    int fd = -1;
+
+    {
+        const TemporaryFiles::Step step;
+        fd = createTemporary (destination, temp, slot, failure);
+    }
+
+    if (fd < 0)
+    {
+        error = cannotWrite (absoluteTarget, failure);
+        return false;
+    }
+
+    // A replaced file keeps its owner and group where the system allows (the group alone where
+    // only that may be given), then its permissions; a new one gets the usual ones from the mask.
     struct stat info {};
 
     if (::stat (destination.c_str(), &info) == 0 && S_ISREG (info.st_mode))
+    {
+        if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) && ::fchown (fd, info.st_uid, info.st_gid) != 0
+            && ::fchown (fd, (uid_t) -1, info.st_gid) != 0)
+        {
+            // Neither is allowed: the new file is this user's.
+        }
+
         ::fchmod (fd, info.st_mode & 07777);
+    }
 
     out = std::make_unique<Stream> (fd);
     return true;
@@ -289,6 +451,13 @@ bool AtomicFile::commit (std::string& error)
     return commitAll ({ this }, error);
 }
 
+void AtomicFile::forget()
+{
+    TemporaryFiles::release (slot);
+    slot = -1;
+    temp.clear();
+}
+
 bool AtomicFile::commitAll (std::initializer_list<AtomicFile*> files, std::string& error)
 {
     const auto discardAll = [&files]
@@ -304,81 +473,99 @@ bool AtomicFile::commitAll (std::initializer_list<AtomicFile*> files, std::strin
             return false;
         }
 
-    // While more than one file takes its place, each old file is kept under a temporary name
-    // until all are in place.
+    // While more than one file takes its place, each old file is kept under a second name, and
+    // each new file where there was none is taken away again, until all are in place. A signal
+    // does the same as a failure here: every file goes back as it was.
+    const bool together = files.size() > 1;
+
     struct Kept
     {
+        AtomicFile* file;
         std::string path;
         int slot = -1;
     };
 
     std::vector<Kept> kept;
-    std::vector<AtomicFile*> placed;
+    kept.reserve (files.size());
 
-    const auto restore = [&]
+    // Under a step. An old file that cannot go back stays where it was kept, and the error
+    // says where.
+    const auto undoAll = [&]
     {
-        for (size_t i = 0; i < placed.size(); ++i)
-        {
-            if (! kept[i].path.empty())
-                std::rename (kept[i].path.c_str(), placed[i]->destination.c_str());
-            else
-                ::unlink (placed[i]->destination.c_str());
+        for (auto& old : kept)
+            if (old.slot >= 0)
+            {
+                if (! TemporaryFiles::undo (old.slot))
+                    error += "; the old file of " + old.file->absoluteTarget + " is kept as " + old.path;
 
-            TemporaryFiles::release (kept[i].slot);
+                TemporaryFiles::release (old.slot);
+            }
+
+        for (auto* file : files)
+        {
+            TemporaryFiles::undo (file->slot);
+            file->forget();
         }
     };
 
+    bool failed = false;
+
     for (auto* file : files)
     {
-        Kept old;
+        const TemporaryFiles::Step step;
+        Kept old { file, {}, -1 };
+        int failure = 0;
 
-        if (files.size() > 1 && FileReading::kindOf (file->destination) == FileReading::Kind::regular)
+        if (together && FileReading::kindOf (file->destination) == FileReading::Kind::regular)
         {
-            if (! keepAside (file->destination, old.path, old.slot))
+            if (! keepAside (file->destination, old.path, old.slot, failure))
             {
-                error = cannotWrite (file->absoluteTarget, errno);
-                restore();
-                discardAll();
-                return false;
+                error = cannotWrite (file->absoluteTarget, failure);
+                undoAll();
+                failed = true;
+                break;
             }
         }
+        else if (together)
+            TemporaryFiles::removeOncePlaced (file->slot);
+
+        kept.push_back (old);
 
         if (SystemCalls::current().rename (file->temp.c_str(), file->destination.c_str()) != 0)
         {
             error = cannotWrite (file->absoluteTarget, errno);
-
-            // The old file is still in place unless it had to move aside; a rename between two
-            // names of one file does nothing, so the second name is removed.
-            if (! old.path.empty())
-            {
-                std::rename (old.path.c_str(), file->destination.c_str());
-                ::unlink (old.path.c_str());
-            }
-
-            TemporaryFiles::release (old.slot);
-            restore();
-            discardAll();
-            return false;
+            undoAll();
+            failed = true;
+            break;
         }
-
-        file->out.reset();
-        file->temp.clear();
-        TemporaryFiles::release (file->slot);
-        file->slot = -1;
-        kept.push_back (old);
-        placed.push_back (file);
     }
 
-    for (const auto& old : kept)
+    if (failed)
     {
-        if (! old.path.empty())
-            ::unlink (old.path.c_str());
+        discardAll();
+        return false;
+    }
 
-        TemporaryFiles::release (old.slot);
+    // Every file is in place: the old ones go, all at once as far as a signal can tell.
+    {
+        const TemporaryFiles::Step step;
+
+        for (const auto& old : kept)
+            if (old.slot >= 0)
+            {
+                ::unlink (old.path.c_str());
+                TemporaryFiles::release (old.slot);
+            }
+
+        for (auto* file : files)
+            file->forget();
     }
 
     for (auto* file : files)
+    {
+        file->out.reset();
         syncFolder (file->destination);
+    }
 
     return true;
 }
@@ -398,10 +585,10 @@ void AtomicFile::discard()
 {
     out.reset();
 
-    if (! temp.empty())
-        ::unlink (temp.c_str());
+    if (slot < 0)
+        return;
 
-    temp.clear();
-    TemporaryFiles::release (slot);
-    slot = -1;
+    const TemporaryFiles::Step step;
+    TemporaryFiles::undo (slot);
+    forget();
 }

@@ -4,13 +4,18 @@
 
 #include <cstdio>
 
+namespace
+{
+// Constant-initialised, so a signal handler may read it at any time.
+SystemCalls calls { ::write, ::fsync, ::close, ::rename, ::link };
+} // namespace
+
 SystemCalls SystemCalls::system()
 {
-    return { ::write, ::fsync, ::close, std::rename };
+    return { ::write, ::fsync, ::close, ::rename, ::link };
 }
 
 SystemCalls& SystemCalls::current()
 {
-    static SystemCalls calls = system();
     return calls;
 }

@@ -1,13 +1,24 @@
 #include "InjectedFaults.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <thread>
 
 namespace
 {
 long long writeBudget = -1; // -1: no limit
-int flushError = 0, closeError = 0, renameError = 0;
+bool takeNothingWhenFull = false;
+int zeroWrites = 0;
+int flushError = 0, closeError = 0, renameError = 0, linkError = 0;
 std::string renameText;
+std::string signalText;
+int renameSignal = 0, signalPause = 0;
+bool signalFromThread = false;
 
 ssize_t limitedWrite (int fd, const void* data, size_t numBytes)
 {
@@ -16,7 +27,10 @@ ssize_t limitedWrite (int fd, const void* data, size_t numBytes)
 
     if (writeBudget == 0)
     {
-        errno = ENOSPC;
+        if (takeNothingWhenFull && ++zeroWrites <= 100)
+            return 0;
+
+        errno = takeNothingWhenFull ? EIO : ENOSPC;
         return -1;
     }
 
@@ -51,31 +65,81 @@ int failingClose (int fd)
 
 int failingRename (const char* from, const char* to)
 {
+    if (renameSignal != 0 && std::strstr (to, signalText.c_str()) != nullptr)
+    {
+        const int signal = renameSignal;
+        renameSignal = 0;
+
+        // A new thread starts with this thread's mask; the other threads of a process have
+        // their own, which let the signal in.
+        if (signalFromThread)
+            std::thread ([signal]
+                         {
+                             sigset_t one;
+                             sigemptyset (&one);
+                             sigaddset (&one, signal);
+                             ::pthread_sigmask (SIG_UNBLOCK, &one, nullptr);
+                             ::pthread_kill (::pthread_self(), signal);
+                         })
+                .detach();
+        else
+            ::kill (::getpid(), signal);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (signalPause));
+    }
+
     if (renameError == 0 || std::strstr (to, renameText.c_str()) == nullptr)
         return SystemCalls::system().rename (from, to);
 
     errno = renameError;
     return -1;
 }
+
+int failingLink (const char* from, const char* to)
+{
+    if (linkError == 0)
+        return SystemCalls::system().link (from, to);
+
+    errno = linkError;
+    return -1;
+}
+
+void reset()
+{
+    writeBudget = -1;
+    takeNothingWhenFull = false;
+    zeroWrites = 0;
+    flushError = closeError = renameError = linkError = renameSignal = signalPause = 0;
+    signalFromThread = false;
+}
 } // namespace
 
 InjectedFaults::InjectedFaults() : saved (SystemCalls::current())
 {
-    writeBudget = -1;
-    flushError = closeError = renameError = 0;
-    SystemCalls::current() = { limitedWrite, failingFlush, failingClose, failingRename };
+    reset();
+    SystemCalls::current() = { limitedWrite, failingFlush, failingClose, failingRename, failingLink };
 }
 
 InjectedFaults::~InjectedFaults()
 {
     SystemCalls::current() = saved;
-    writeBudget = -1;
-    flushError = closeError = renameError = 0;
+    reset();
 }
 
 void InjectedFaults::limitWrites (long long bytes)
 {
     writeBudget = bytes;
+}
+
+void InjectedFaults::limitWritesTakingNothing (long long bytes)
+{
+    writeBudget = bytes;
+    takeNothingWhenFull = true;
+}
+
+int InjectedFaults::writesThatTookNothing() const
+{
+    return zeroWrites;
 }
 
 void InjectedFaults::failFlush (int error)
@@ -92,4 +156,17 @@ void InjectedFaults::failRenameTo (const std::string& text, int error)
 {
     renameText = text;
     renameError = error;
+}
+
+void InjectedFaults::failLinks (int error)
+{
+    linkError = error;
+}
+
+void InjectedFaults::signalOnRenameTo (const std::string& text, int signal, bool fromAnotherThread, int pauseMilliseconds)
+{
+    signalText = text;
+    renameSignal = signal;
+    signalFromThread = fromAnotherThread;
+    signalPause = pauseMilliseconds;
 }

@@ -1,20 +1,67 @@
-// Preloaded into a command under test: a rename whose target contains the text of
-// ZBQX_FAIL_RENAME_TO fails with EIO, as on a disk that fails at that moment.
+// Preloaded into a command under test, as a disk or file system can behave:
+// - a rename whose target contains the text of ZBQX_FAIL_RENAME_TO fails with EIO;
+// - a rename whose target contains the text of ZBQX_SLOW_RENAME_TO first creates the file
+//   named by ZBQX_RENAME_BEGUN (so a test knows it began), then waits ZBQX_SLOW_RENAME_MS
+//   milliseconds (300 by default);
+// - with ZBQX_FAIL_LINK set, link fails with EPERM, as on a file system without hard links.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+namespace
+{
+bool targetHas (const char* variable, const char* to)
+{
+    const char* text = std::getenv (variable);
+    return text != nullptr && *text != 0 && std::strstr (to, text) != nullptr;
+}
+} // namespace
+
 extern "C" int rename (const char* from, const char* to)
 {
     using Rename = int (*) (const char*, const char*);
     static const auto real = reinterpret_cast<Rename> (dlsym (RTLD_NEXT, "rename"));
-    const char* text = std::getenv ("ZBQX_FAIL_RENAME_TO");
 
-    if (text != nullptr && *text != 0 && std::strstr (to, text) != nullptr)
+    if (targetHas ("ZBQX_FAIL_RENAME_TO", to))
     {
         errno = EIO;
+        return -1;
+    }
+
+    if (targetHas ("ZBQX_SLOW_RENAME_TO", to))
+    {
+        if (const char* marker = std::getenv ("ZBQX_RENAME_BEGUN"); marker != nullptr && *marker != 0)
+        {
+            const int fd = ::open (marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        const char* milliseconds = std::getenv ("ZBQX_SLOW_RENAME_MS");
+        const long wait = milliseconds != nullptr ? std::atol (milliseconds) : 300;
+        timespec pause { wait / 1000, (wait % 1000) * 1000000 };
+
+        // A signal handled meanwhile cuts the wait short; the rename follows all the same.
+        ::nanosleep (&pause, nullptr);
+    }
+
+    return real (from, to);
+}
+
+extern "C" int link (const char* from, const char* to)
+{
+    using Link = int (*) (const char*, const char*);
+    static const auto real = reinterpret_cast<Link> (dlsym (RTLD_NEXT, "link"));
+
+    if (std::getenv ("ZBQX_FAIL_LINK") != nullptr)
+    {
+        errno = EPERM;
         return -1;
     }
 
