@@ -1,10 +1,13 @@
 #include "AtomicFile.h"
 #include "InjectedFaults.h"
 #include "ScratchFolder.h"
+#include "TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -224,4 +227,196 @@ TEST (AtomicFile, CommitAllPutsEveryFileInPlaceOrNone)
     EXPECT_EQ (fileContents (scratch.path ("state.json")), "new state");
     EXPECT_EQ (fileContents (scratch.path ("out.wav")), "new audio");
     EXPECT_EQ (names (scratch.path()), (std::vector<std::string> { "out.wav", "state.json" }));
+}
+
+// A write that takes nothing is a full disk, not progress: the writer stops at the first one,
+// reports it, and leaves the old file.
+TEST (AtomicFile, AWriteThatTakesNothingIsAFullDisk)
+{
+    for (const long long room : { 0LL, 10LL, 150000LL })
+    {
+        SCOPED_TRACE (room);
+        const ScratchFolder scratch;
+        const auto target = scratch.path ("Sunny Sky.tbqxp");
+        put (target, "<old preset/>");
+        std::string error;
+        bool replaced = false;
+        int nothingTaken = 0;
+
+        {
+            InjectedFaults faults;
+            faults.limitWritesTakingNothing (room);
+            replaced = AtomicFile::replace (target, newText.data(), newText.size(), error);
+            nothingTaken = faults.writesThatTookNothing();
+        }
+
+        EXPECT_FALSE (replaced);
+        EXPECT_EQ (error, "cannot write " + target + ": No space left on device");
+        EXPECT_EQ (nothingTaken, 1);
+        EXPECT_EQ (fileContents (target), "<old preset/>");
+        EXPECT_EQ (names (scratch.path()), std::vector<std::string> { "Sunny Sky.tbqxp" });
+    }
+}
+
+// With every temporary-file slot taken, the failure says so in one line.
+TEST (AtomicFile, AllSlotsTakenIsSaidPlainly)
+{
+    const ScratchFolder scratch;
+    const auto target = scratch.path ("out.wav");
+    std::vector<int> taken;
+
+    for (int slot = TemporaryFiles::recordNew (scratch.path ("a"), target); slot >= 0;
+         slot = TemporaryFiles::recordNew (scratch.path ("a"), target))
+        taken.push_back (slot);
+
+    std::string error;
+    EXPECT_FALSE (AtomicFile::replace (target, "x", 1, error));
+
+    for (const auto slot : taken)
+        TemporaryFiles::release (slot);
+
+    EXPECT_EQ ((int) taken.size(), TemporaryFiles::maxSlots);
+    EXPECT_EQ (error, "cannot write " + target + ": too many files are being written at once (all "
+                          + std::to_string (TemporaryFiles::maxSlots) + " temporary-file slots are in use)");
+    EXPECT_TRUE (names (scratch.path()).empty());
+    EXPECT_TRUE (AtomicFile::replace (target, "x", 1, error)) << error;
+}
+
+// A link is followed to the end, a dangling one too: the file it names is made and the link
+// stays. Where that file cannot be made, or the links loop, nothing is.
+TEST (AtomicFile, LinksAreFollowedToTheEnd)
+{
+    const ScratchFolder scratch;
+    ASSERT_EQ (::mkdir (scratch.path ("renders").c_str(), 0700), 0);
+    ASSERT_EQ (::symlink ("renders/final.wav", scratch.path ("out.wav").c_str()), 0);
+    ASSERT_EQ (::symlink ("out.wav", scratch.path ("again.wav").c_str()), 0);
+    ASSERT_EQ (::symlink ("missing/final.wav", scratch.path ("lost.wav").c_str()), 0);
+    ASSERT_EQ (::symlink ("loop-b.wav", scratch.path ("loop-a.wav").c_str()), 0);
+    ASSERT_EQ (::symlink ("loop-a.wav", scratch.path ("loop-b.wav").c_str()), 0);
+    std::string error;
+
+    ASSERT_TRUE (AtomicFile::replace (scratch.path ("again.wav"), "new", 3, error)) << error;
+    EXPECT_EQ (fileContents (scratch.path ("renders/final.wav")), "new");
+    EXPECT_TRUE (std::filesystem::is_symlink (scratch.path ("out.wav")));
+    EXPECT_TRUE (std::filesystem::is_symlink (scratch.path ("again.wav")));
+
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } refused[] = { { "lost.wav", "No such file or directory" }, { "loop-a.wav", "Too many levels of symbolic links" } };
+
+    for (const auto& r : refused)
+    {
+        AtomicFile file (scratch.path (r.name));
+        EXPECT_FALSE (file.check (error));
+        EXPECT_EQ (error, "cannot write " + scratch.path (r.name) + ": " + r.reason);
+        EXPECT_FALSE (file.create (error));
+        EXPECT_EQ (error, "cannot write " + scratch.path (r.name) + ": " + r.reason);
+    }
+
+    EXPECT_EQ (names (scratch.path()), (std::vector<std::string> { "again.wav", "loop-a.wav", "loop-b.wav", "lost.wav",
+                                                                    "out.wav", "renders" }));
+    EXPECT_EQ (names (scratch.path ("renders")), std::vector<std::string> { "final.wav" });
+}
+
+// A replaced file keeps its owner and group, and its permissions after them.
+TEST (AtomicFile, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged process can give a file to another user";
+
+    const ScratchFolder scratch;
+    const auto target = scratch.path ("take.wav");
+    put (target, "old");
+    ASSERT_EQ (::chown (target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ (::chmod (target.c_str(), 0640), 0);
+    std::string error;
+    ASSERT_TRUE (AtomicFile::replace (target, "new", 3, error)) << error;
+
+    struct stat info {};
+    ASSERT_EQ (::stat (target.c_str(), &info), 0);
+    EXPECT_EQ (info.st_uid, 65534u);
+    EXPECT_EQ (info.st_gid, 65534u);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (fileContents (target), "new");
+}
+
+// What this user could not write by a shell's redirection, and another user's file that a
+// sticky folder keeps from being replaced, are refused before anything is made: by check, by
+// create and by replace. A privileged process writes a read-only file, as its shell would.
+TEST (AtomicFile, WhatTheUserMayNotReplaceIsRefusedFirst)
+{
+    const ScratchFolder scratch;
+
+    // The folders can be reached and written by the unprivileged user the refusals run as.
+    ASSERT_EQ (::chmod (scratch.path().c_str(), 0777), 0);
+    ASSERT_EQ (::mkdir (scratch.path ("shared").c_str(), 0777), 0);
+    ASSERT_EQ (::chmod (scratch.path ("shared").c_str(), 01777), 0);
+    const auto readOnly = scratch.path ("protected.wav"), victim = scratch.path ("shared/victim.wav");
+    put (readOnly, "protected take");
+    ASSERT_EQ (::chmod (readOnly.c_str(), 0444), 0);
+
+    // In the shared folder, a file that anyone may write, but of another user than the one
+    // who tries to replace it.
+    put (victim, "another user's take");
+    ASSERT_EQ (::chmod (victim.c_str(), 0666), 0);
+
+    struct Refusal
+    {
+        std::string path, says;
+    };
+
+    std::vector<Refusal> refused { { readOnly, "cannot write " + readOnly + ": Permission denied" } };
+    const auto refuses = [] (const Refusal& r)
+    {
+        std::string error;
+        AtomicFile file (r.path);
+        return ! file.check (error) && error == r.says && ! file.create (error) && error == r.says
+            && ! AtomicFile::replace (r.path, "new", 3, error) && error == r.says;
+    };
+
+    // Root drops to an unprivileged user in a child; anyone else is one already, and owns every
+    // file it can make, so the sticky case needs root.
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ (::chown (readOnly.c_str(), 65534, 65534), 0);
+        refused.push_back ({ victim, "refusing to replace " + victim
+                                         + ": it is another user's file in a folder with the sticky bit, where only its "
+                                           "owner may replace it" });
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            if (::setgroups (0, nullptr) != 0 || ::setgid (65534) != 0 || ::setuid (65534) != 0)
+                _exit (10);
+
+            _exit (std::all_of (refused.begin(), refused.end(), refuses) ? 0 : 11);
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
+    }
+    else
+    {
+        EXPECT_TRUE (refuses (refused.front()));
+    }
+
+    EXPECT_EQ (fileContents (readOnly), "protected take");
+    EXPECT_EQ (fileContents (victim), "another user's take");
+    EXPECT_EQ (names (scratch.path ("shared")), std::vector<std::string> { "victim.wav" });
+    EXPECT_EQ (names (scratch.path()), (std::vector<std::string> { "protected.wav", "shared" }));
+
+    struct stat info {};
+    ASSERT_EQ (::stat (victim.c_str(), &info), 0);
+    EXPECT_EQ (info.st_nlink, 1u);
+
+    if (::geteuid() == 0)
+    {
+        std::string error;
+        EXPECT_TRUE (AtomicFile::replace (readOnly, "new", 3, error)) << error;
+        EXPECT_EQ (fileContents (readOnly), "new");
+    }
 }

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -88,5 +92,67 @@ TEST (TemporaryFiles, AnIgnoredSignalStaysIgnored)
     ASSERT_EQ (::waitpid (child, &status, 0), child);
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
     EXPECT_EQ (std::filesystem::file_size (scratch.path ("out.wav")), 16u << 16);
+    EXPECT_EQ (entries (scratch.path()), 1u);
+}
+
+// A signal handled on another thread waits while a step changes files and their record, and
+// sees the record as the step left it: here a new file the step put in place stays.
+TEST (TemporaryFiles, AHandlerOnAnotherThreadWaitsForTheStep)
+{
+    const ScratchFolder scratch;
+    const auto temp = scratch.path (".zbqx-step"), target = scratch.path ("out.wav");
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        TemporaryFiles::removeOnFatalSignals();
+        std::ofstream (temp) << "new";
+        struct stat info {};
+
+        if (::stat (temp.c_str(), &info) != 0)
+            _exit (1);
+
+        {
+            const TemporaryFiles::Step step;
+            const int slot = TemporaryFiles::recordNew (temp, target);
+            TemporaryFiles::identify (slot, info.st_dev, info.st_ino);
+            TemporaryFiles::release (slot);
+        }
+
+        {
+            const TemporaryFiles::Step step;
+            const int slot = TemporaryFiles::recordNew (temp, target);
+            TemporaryFiles::identify (slot, info.st_dev, info.st_ino);
+
+            // Another thread gets the signal while this one is inside the step.
+            std::thread ([]
+                         {
+                             sigset_t term;
+                             sigemptyset (&term);
+                             sigaddset (&term, SIGTERM);
+                             ::pthread_sigmask (SIG_UNBLOCK, &term, nullptr);
+                             ::pthread_kill (::pthread_self(), SIGTERM);
+                         })
+                .detach();
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+            if (std::rename (temp.c_str(), target.c_str()) != 0)
+                _exit (2);
+
+            TemporaryFiles::release (slot);
+        }
+
+        // The handler ends the process now.
+        std::this_thread::sleep_for (std::chrono::seconds (10));
+        _exit (3);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+
+    // The step ran to its end; the process ended by the signal, not by the step's own exit.
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM) << "status " << status;
+    EXPECT_EQ (fileContents (target), "new");
     EXPECT_EQ (entries (scratch.path()), 1u);
 }

@@ -14,7 +14,7 @@ namespace
 long long writeBudget = -1; // -1: no limit
 bool takeNothingWhenFull = false;
 int zeroWrites = 0;
-int flushError = 0, closeError = 0, renameError = 0, linkError = 0;
+int flushError = 0, closeError = 0, renameError = 0, linkError = 0, renamesToSpare = 0;
 std::string renameText;
 std::string signalText;
 int renameSignal = 0, signalPause = 0;
@@ -88,7 +88,7 @@ int failingRename (const char* from, const char* to)
         std::this_thread::sleep_for (std::chrono::milliseconds (signalPause));
     }
 
-    if (renameError == 0 || std::strstr (to, renameText.c_str()) == nullptr)
+    if (renameError == 0 || std::strstr (to, renameText.c_str()) == nullptr || renamesToSpare-- > 0)
         return SystemCalls::system().rename (from, to);
 
     errno = renameError;
@@ -109,7 +109,7 @@ void reset()
     writeBudget = -1;
     takeNothingWhenFull = false;
     zeroWrites = 0;
-    flushError = closeError = renameError = linkError = renameSignal = signalPause = 0;
+    flushError = closeError = renameError = linkError = renamesToSpare = renameSignal = signalPause = 0;
     signalFromThread = false;
 }
 } // namespace
@@ -152,10 +152,11 @@ void InjectedFaults::failClose (int error)
     closeError = error;
 }
 
-void InjectedFaults::failRenameTo (const std::string& text, int error)
+void InjectedFaults::failRenameTo (const std::string& text, int error, int spared)
 {
     renameText = text;
     renameError = error;
+    renamesToSpare = spared;
 }
 
 void InjectedFaults::failLinks (int error)

@@ -33,8 +33,9 @@ public:
     // close closes the file, then reports this error, as a network file system may.
     void failClose (int error);
 
-    // A rename to a path that contains this text fails with this error.
-    void failRenameTo (const std::string& text, int error);
+    // A rename to a path that contains this text fails with this error, after the first
+    // spared ones.
+    void failRenameTo (const std::string& text, int error, int spared = 0);
 
     // link fails with this error, as on a file system without hard links (EPERM).
     void failLinks (int error);
