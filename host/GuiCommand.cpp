@@ -7,6 +7,7 @@
 #include "FileReading.h"
 #include "PluginHost.h"
 #include "StateFile.h"
+#include "TemporaryFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -211,6 +212,10 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
         for (const auto& [name, input] : { std::pair { "state file", options.stateIn }, std::pair { "plug-in", options.plugin } })
             if (! input.empty() && FileReading::sameFile (options.screenshot, input))
                 return fail (err, std::string ("--screenshot names the ") + name + " " + input, exitUsage);
+
+        // A screenshot that a signal cuts short leaves no temporary file behind; SIGINT and
+        // SIGTERM become the window's close request below.
+        TemporaryFiles::removeOnFatalSignals();
     }
 
     juce::String juceError;
