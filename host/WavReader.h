@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // Reads the samples of a WAV file a block at a time, so that memory does not grow with the
@@ -13,10 +12,6 @@
 class WavReader
 {
 public:
-    // Sees the channel and frame counts before any sample is read; false with a reason
-    // refuses the file.
-    using LengthCheck = std::function<bool (int channels, juce::int64 frames, juce::String& error)>;
-
     WavReader() = default;
     ~WavReader();
 
@@ -27,8 +22,7 @@ public:
     // 32-bit float samples; on failure returns false with a one-line reason. A data chunk that
     // claims more than the file holds is read as far as the file goes, and warning then says
     // how many frames there are; it also tells of a data chunk without frames.
-    bool open (const juce::File& file, juce::String& error, juce::String& warning,
-               const LengthCheck& checkLength = nullptr);
+    bool open (const juce::File& file, juce::String& error, juce::String& warning);
 
     int numChannels() const noexcept { return channels; }
     juce::int64 numFrames() const noexcept { return frames; }
