@@ -303,37 +303,37 @@ uint64_t soxFrames (const std::string& file)
     return std::strtoull (result.out.c_str(), nullptr, 10);
 }
 
-constexpr juce::int64 firstRf64StereoFrames = 536870906;
-
-// An RF64 header over a file of holes (which takes next to no disk) is read at its full
-// length, by the host's reader and by sox.
+// An output header past 4 GiB, over a file of holes (which takes next to no disk), is RF64
+// and read at its full length; its 32-bit sizes alone would wrap. (sox reads such a file at
+// its length too, but takes most of a minute over it; the render below has sox read one.)
 TEST (OutputFormat, AnRf64HeaderIsReadAtItsFullLength)
 {
     const ScratchFolder folder;
     const auto path = folder.path ("long.wav");
+    constexpr juce::int64 frames = 600000000;
 
     {
         juce::FileOutputStream out { juce::File (path) };
         ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (WavFile::writeHeader (out, 2, firstRf64StereoFrames, 48000.0));
+        ASSERT_TRUE (WavFile::writeHeader (out, 2, frames, 48000.0));
     }
 
-    const auto length = juce::File (path).getSize() + firstRf64StereoFrames * 8;
+    const auto length = juce::File (path).getSize() + frames * 8;
     ASSERT_EQ (::truncate (path.c_str(), (off_t) length), 0) << std::strerror (errno);
+    juce::MemoryBlock magic (4);
+    EXPECT_EQ (juce::File (path).createInputStream()->read (magic.getData(), 4), 4);
+    EXPECT_EQ (tag (magic, 0), "RF64");
 
     WavReader reader;
     juce::String error, warning;
     ASSERT_TRUE (reader.open (juce::File (path), error, warning)) << error;
     EXPECT_EQ (warning, "");
     EXPECT_EQ (reader.numChannels(), 2);
-    EXPECT_EQ (reader.numFrames(), firstRf64StereoFrames);
+    EXPECT_EQ (reader.numFrames(), frames);
     EXPECT_EQ (reader.sampleRate(), 48000.0);
-
-    if (runCommand ("command -v sox", {}).exitCode != 0)
-        GTEST_SKIP() << "sox is not installed";
-
-    EXPECT_EQ (soxFrames (path), (uint64_t) firstRf64StereoFrames);
 }
+
+constexpr juce::int64 firstRf64StereoFrames = 536870906;
 
 // A real render past 4 GiB. The input is 8-bit stereo and, but for its last frame, a hole
 // (silence at -1 for unsigned samples), so only the output takes disk.
