@@ -102,6 +102,9 @@ bool decodable (const Format& format)
     return (pcm || floats) && format.blockAlign == format.channels * format.bits / 8;
 }
 
+// Bytes of the file the chunk walk reads in one go.
+constexpr size_t walkWindowBytes = 1 << 16;
+
 // What the chunks say. The walk goes from chunk to chunk by their lengths until the end of the
 // file or a chunk that runs past it; only the data chunk may do that, and it is then read as
 // far as the file goes.
@@ -121,15 +124,32 @@ Layout readLayout (int fd, uint64_t size)
 {
     Layout layout;
 
-    // Reads bytes at offset; a failed read ends the walk with its reason.
-    const auto readBytes = [fd, &layout] (void* buffer, size_t count, uint64_t offset)
+    // Reads bytes at offset through a window of the file, so that a run of short chunks (a
+    // stretch of zeros is one of empty chunks) costs no system call each; a failed read ends
+    // the walk with its reason.
+    std::vector<unsigned char> window (walkWindowBytes);
+    uint64_t windowStart = 0, windowLength = 0;
+
+    const auto readBytes = [&] (void* buffer, size_t count, uint64_t offset) -> juce::int64
     {
-        const auto n = readAt (fd, buffer, count, offset);
+        if (offset < windowStart || offset + count > windowStart + windowLength)
+        {
+            const auto n = readAt (fd, window.data(), window.size(), offset);
 
-        if (n < 0)
-            layout.readError = errno;
+            if (n < 0)
+            {
+                layout.readError = errno;
+                windowLength = 0;
+                return -1;
+            }
 
-        return n;
+            windowStart = offset;
+            windowLength = (uint64_t) n;
+        }
+
+        const auto available = (size_t) std::min<uint64_t> (count, windowStart + windowLength - offset);
+        std::memcpy (buffer, window.data() + (offset - windowStart), available);
+        return (juce::int64) available;
     };
 
     unsigned char header[12];
