@@ -18,6 +18,12 @@ uint64_t dataSize (int channels, juce::int64 frames)
 {
     return (uint64_t) frames * (uint64_t) channels * 4;
 }
+
+// Whether a float file of this many frames stays within a plain WAV file's 32-bit sizes.
+bool fitsPlainWav (int channels, juce::int64 frames)
+{
+    return headerAfterRiffSize + dataSize (channels, frames) <= std::numeric_limits<uint32_t>::max();
+}
 }
 
 bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
@@ -35,11 +41,6 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
 
     sampleRate = reader.sampleRate();
     return true;
-}
-
-bool WavFile::fitsPlainWav (int channels, juce::int64 frames)
-{
-    return headerAfterRiffSize + dataSize (channels, frames) <= std::numeric_limits<uint32_t>::max();
 }
 
 bool WavFile::writeHeader (juce::OutputStream& out, int channels, juce::int64 frames, double sampleRate)

@@ -12,9 +12,6 @@ public:
     static bool read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
                       juce::String& error, juce::String& warning);
 
-    // Whether a 32-bit float file of this many frames stays within a plain WAV file's 4 GiB.
-    static bool fitsPlainWav (int channels, juce::int64 frames);
-
     // The header of a 32-bit float WAV file (IEEE float format with its extended fmt chunk and
     // a fact chunk) that holds this many frames, which writeFrames then adds; false when the
     // stream refuses it. A file past 4 GiB is RF64 (EBU Tech 3306), whose ds64 chunk holds the
