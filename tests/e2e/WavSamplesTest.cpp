@@ -335,8 +335,55 @@ TEST (OutputFormat, AnRf64HeaderIsReadAtItsFullLength)
 
 constexpr juce::int64 firstRf64StereoFrames = 536870906;
 
-// A real render past 4 GiB. The input is 8-bit stereo and, but for its last frame, a hole
-// (silence at -1 for unsigned samples), so only the output takes disk.
+// An 8-bit stereo input of this many frames that, but for its last frame, is a hole (silence
+// at -1 for unsigned samples), so it takes next to no disk. The last frame holds 0xff and 0x40:
+// 127/128 and -1/2.
+bool writeLongInput (const std::string& path, juce::int64 frames)
+{
+    auto header = sampleFile ({ "", pcm, 8, 2, false, {}, {} });
+    const auto headerBytes = header.getSize();
+    const auto dataBytes = (uint32_t) frames * 2;
+    header.copyFrom (&dataBytes, (int) headerBytes - 4, 4);
+    const uint32_t riffBytes = (uint32_t) (headerBytes - 8) + dataBytes;
+    header.copyFrom (&riffBytes, 4, 4);
+
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const unsigned char lastFrame[] = { 0xff, 0x40 };
+    const bool written = fd >= 0 && ::pwrite (fd, header.getData(), headerBytes, 0) == (ssize_t) headerBytes
+                      && ::pwrite (fd, lastFrame, 2, (off_t) (headerBytes + dataBytes - 2)) == 2;
+
+    if (fd >= 0)
+        ::close (fd);
+
+    return written;
+}
+
+// A render past 4 GiB streams into the atomic writer like any other: a file-size limit that
+// cuts it short leaves the old output as it was and no temporary file.
+TEST (OutputFormat, ARenderPast4GiBCutShortLeavesTheOldFile)
+{
+    const ScratchFolder folder;
+    ASSERT_TRUE (writeLongInput (folder.path ("in.wav"), firstRf64StereoFrames));
+    ASSERT_TRUE (juce::File (folder.path ("out.wav")).replaceWithText ("an output from before"));
+
+    // 20480 blocks of 512 bytes: 10 MiB, and a write beyond fails instead of ending the command.
+    const auto result = runCommand ("sh -c 'ulimit -f 20480; trap \"\" XFSZ; exec \"$0\" \"$@\"' " + quoted (hostPath()),
+                                    { "render", pluginPath(), "--in", folder.path ("in.wav"), "--out", folder.path ("out.wav"),
+                                      "--set", "MasterBypassID=1" });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.err, "zbqx-host: error: cannot write " + folder.path ("out.wav") + ": File too large\n");
+    EXPECT_EQ (fileContents (folder.path ("out.wav")), "an output from before");
+
+    std::vector<std::string> names;
+
+    for (const auto& entry : std::filesystem::directory_iterator (folder.path()))
+        names.push_back (entry.path().filename().string());
+
+    std::sort (names.begin(), names.end());
+    EXPECT_EQ (names, (std::vector<std::string> { "in.wav", "out.wav" }));
+}
+
+// A real render past 4 GiB; only the output takes disk.
 TEST (OutputFormat, ARenderPast4GiBIsRf64)
 {
     const ScratchFolder folder;
@@ -347,22 +394,7 @@ TEST (OutputFormat, ARenderPast4GiBIsRf64)
         GTEST_SKIP() << "a render past 4 GiB needs " << (outputBytes + margin) / 1000000 << " MB free in " << folder.path()
                      << ", which has " << available / 1000000 << " MB";
 
-    auto header = sampleFile ({ "", pcm, 8, 2, false, {}, {} });
-    const auto headerBytes = header.getSize();
-    const uint32_t dataBytes = (uint32_t) firstRf64StereoFrames * 2;
-    header.copyFrom (&dataBytes, (int) headerBytes - 4, 4);
-    const uint32_t riffBytes = (uint32_t) (headerBytes - 8) + dataBytes;
-    header.copyFrom (&riffBytes, 4, 4);
-    {
-        const int fd = ::open (folder.path ("in.wav").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        ASSERT_GE (fd, 0);
-        // The last frame holds 0xff and 0x40: 127/128 and -1/2.
-        const unsigned char lastFrame[] = { 0xff, 0x40 };
-        const bool written = ::pwrite (fd, header.getData(), headerBytes, 0) == (ssize_t) headerBytes
-                          && ::pwrite (fd, lastFrame, 2, (off_t) (headerBytes + dataBytes - 2)) == 2;
-        ::close (fd);
-        ASSERT_TRUE (written);
-    }
+    ASSERT_TRUE (writeLongInput (folder.path ("in.wav"), firstRf64StereoFrames));
 
     const auto result = runHost ({ "render", pluginPath(), "--in", folder.path ("in.wav"), "--out", folder.path ("out.wav"),
                                    "--block", "65536", "--set", "MasterBypassID=1" },
