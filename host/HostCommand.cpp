@@ -214,22 +214,11 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     juce::String juceError, warning;
 
-    // The output has as many frames as the input: one the format cannot hold is refused first.
-    const auto outputFits = [&options] (int channels, juce::int64 frames, juce::String& tooLong)
-    {
-        if (WavFile::floatFileFits (channels, frames))
-            return true;
-
-        tooLong = "the output would exceed the 4 GiB a WAV file holds: " + juce::String (frames) + " frames of "
-                + juce::String (channels) + " channels as 32-bit float, from " + juce::String (options.in);
-        return false;
-    };
-
     // The input is read, processed and written a block at a time, so memory does not grow
     // with its length.
     WavReader input;
 
-    if (! input.open (fileNamed (options.in), juceError, warning, outputFits))
+    if (! input.open (fileNamed (options.in), juceError, warning))
         return fail (err, juceError.toStdString());
 
     if (warning.isNotEmpty())
@@ -281,7 +270,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (! wavOut.create (error) || (stateOut != nullptr && ! stateOut->create (error)))
             return fail (err, error);
 
-        // The header goes first: its sizes are the input's, whose length was checked on opening.
+        // The header goes first: its sizes are the input's, and past 4 GiB it is an RF64 header.
         // Each stream keeps its first failed write, which the commit reports with its reason, so
         // a render whose output cannot be written stops at the first block that fails.
         bool written = WavFile::writeHeader (wavOut.stream(), channels, length, rate);

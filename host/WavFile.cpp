@@ -9,10 +9,20 @@
 
 namespace
 {
-// The RIFF size field of a float file; the format has 32 bits for it.
-uint64_t riffSize (int channels, juce::int64 frames)
+// Header bytes after the RIFF size field: "WAVE", the float format chunk with its extension
+// size, the fact chunk and the data chunk's header.
+constexpr uint64_t headerAfterRiffSize = 4 + (8 + 18) + (8 + 4) + 8;
+constexpr uint64_t ds64Bytes = 8 + 28;
+
+uint64_t dataSize (int channels, juce::int64 frames)
 {
-    return 4 + (8 + 18) + (8 + 4) + 8 + (uint64_t) frames * (uint64_t) channels * 4;
+    return (uint64_t) frames * (uint64_t) channels * 4;
+}
+
+// Whether a float file of this many frames stays within a plain WAV file's 32-bit sizes.
+bool fitsPlainWav (int channels, juce::int64 frames)
+{
+    return headerAfterRiffSize + dataSize (channels, frames) <= std::numeric_limits<uint32_t>::max();
 }
 }
 
@@ -33,28 +43,33 @@ bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, d
     return true;
 }
 
-bool WavFile::floatFileFits (int channels, juce::int64 frames)
-{
-    return riffSize (channels, frames) <= std::numeric_limits<uint32_t>::max();
-}
-
 bool WavFile::writeHeader (juce::OutputStream& out, int channels, juce::int64 frames, double sampleRate)
 {
-    const uint64_t dataBytes = (uint64_t) frames * (uint64_t) channels * 4;
-    const uint64_t riffBytes = riffSize (channels, frames);
-
-    if (riffBytes > std::numeric_limits<uint32_t>::max() || channels <= 0 || frames < 0)
+    if (channels <= 0 || frames < 0)
         return false;
 
+    const auto dataBytes = dataSize (channels, frames);
+    const bool rf64 = ! fitsPlainWav (channels, frames);
     const auto rate = (uint32_t) juce::roundToInt (sampleRate);
-    bool ok = out.write ("RIFF", 4) && out.writeInt ((int) riffBytes) && out.write ("WAVE", 4);
+
+    // Past 4 GiB the 32-bit sizes say "see ds64", whose 64-bit fields hold the RIFF size, the
+    // data size and the frame count.
+    constexpr int unknownSize = -1;
+    bool ok;
+
+    if (rf64)
+        ok = out.write ("RF64", 4) && out.writeInt (unknownSize) && out.write ("WAVE", 4) && out.write ("ds64", 4)
+          && out.writeInt (28) && out.writeInt64 ((juce::int64) (ds64Bytes + headerAfterRiffSize + dataBytes))
+          && out.writeInt64 ((juce::int64) dataBytes) && out.writeInt64 (frames) && out.writeInt (0);
+    else
+        ok = out.write ("RIFF", 4) && out.writeInt ((int) (headerAfterRiffSize + dataBytes)) && out.write ("WAVE", 4);
 
     // Format 3 (IEEE float) with the extension size field, as readers of non-PCM data expect.
     ok = ok && out.write ("fmt ", 4) && out.writeInt (18) && out.writeShort (3) && out.writeShort ((short) channels)
       && out.writeInt ((int) rate) && out.writeInt ((int) (rate * (uint32_t) channels * 4))
       && out.writeShort ((short) (channels * 4)) && out.writeShort (32) && out.writeShort (0);
-    ok = ok && out.write ("fact", 4) && out.writeInt (4) && out.writeInt ((int) frames);
-    return ok && out.write ("data", 4) && out.writeInt ((int) dataBytes);
+    ok = ok && out.write ("fact", 4) && out.writeInt (4) && out.writeInt (rf64 ? unknownSize : (int) frames);
+    return ok && out.write ("data", 4) && out.writeInt (rf64 ? unknownSize : (int) dataBytes);
 }
 
 bool WavFile::writeFrames (juce::OutputStream& out, const float* const* channels, int numChannels, int numFrames)

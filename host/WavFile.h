@@ -12,12 +12,10 @@ public:
     static bool read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
                       juce::String& error, juce::String& warning);
 
-    // Whether a 32-bit float file of this many frames stays within the format's 4 GiB.
-    static bool floatFileFits (int channels, juce::int64 frames);
-
     // The header of a 32-bit float WAV file (IEEE float format with its extended fmt chunk and
     // a fact chunk) that holds this many frames, which writeFrames then adds; false when the
-    // stream refuses it or the file would not fit.
+    // stream refuses it. A file past 4 GiB is RF64 (EBU Tech 3306), whose ds64 chunk holds the
+    // sizes; below, it is a plain WAV file.
     static bool writeHeader (juce::OutputStream& stream, int channels, juce::int64 frames, double sampleRate);
 
     // Frames from one array per channel, interleaved as the file holds them; false when the

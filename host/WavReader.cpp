@@ -102,6 +102,9 @@ bool decodable (const Format& format)
     return (pcm || floats) && format.blockAlign == format.channels * format.bits / 8;
 }
 
+// Bytes of the file the chunk walk reads in one go.
+constexpr size_t walkWindowBytes = 1 << 16;
+
 // What the chunks say. The walk goes from chunk to chunk by their lengths until the end of the
 // file or a chunk that runs past it; only the data chunk may do that, and it is then read as
 // far as the file goes.
@@ -113,15 +116,45 @@ struct Layout
     bool dataBeforeFormat = false;
     bool formatRead = false;
     bool formatsDisagree = false; // a format chunk after the samples says something else
+    int readError = 0;            // errno of a read that failed
     Format format;
 };
 
 Layout readLayout (int fd, uint64_t size)
 {
     Layout layout;
+
+    // Reads bytes at offset through a window of the file, so that a run of short chunks (a
+    // stretch of zeros is one of empty chunks) costs no system call each; a failed read ends
+    // the walk with its reason.
+    std::vector<unsigned char> window (walkWindowBytes);
+    uint64_t windowStart = 0, windowLength = 0;
+
+    const auto readBytes = [&] (void* buffer, size_t count, uint64_t offset) -> juce::int64
+    {
+        if (offset < windowStart || offset + count > windowStart + windowLength)
+        {
+            const auto n = readAt (fd, window.data(), window.size(), offset);
+
+            if (n < 0)
+            {
+                layout.readError = errno;
+                windowLength = 0;
+                return -1;
+            }
+
+            windowStart = offset;
+            windowLength = (uint64_t) n;
+        }
+
+        const auto available = (size_t) std::min<uint64_t> (count, windowStart + windowLength - offset);
+        std::memcpy (buffer, window.data() + (offset - windowStart), available);
+        return (juce::int64) available;
+    };
+
     unsigned char header[12];
 
-    if (readAt (fd, header, sizeof (header), 0) != (juce::int64) sizeof (header))
+    if (readBytes (header, sizeof (header), 0) != (juce::int64) sizeof (header))
         return layout;
 
     layout.rf64 = std::memcmp (header, "RF64", 4) == 0;
@@ -136,7 +169,7 @@ Layout readLayout (int fd, uint64_t size)
     {
         unsigned char ds64[8 + 28];
 
-        if (readAt (fd, ds64, sizeof (ds64), 12) != (juce::int64) sizeof (ds64) || std::memcmp (ds64, "ds64", 4) != 0
+        if (readBytes (ds64, sizeof (ds64), 12) != (juce::int64) sizeof (ds64) || std::memcmp (ds64, "ds64", 4) != 0
             || readLittle32 (ds64 + 4) < 28)
             return layout;
 
@@ -149,7 +182,7 @@ Layout readLayout (int fd, uint64_t size)
     {
         unsigned char chunk[8];
 
-        if (readAt (fd, chunk, sizeof (chunk), position) != (juce::int64) sizeof (chunk))
+        if (readBytes (chunk, sizeof (chunk), position) != (juce::int64) sizeof (chunk))
             break;
 
         uint64_t length = readLittle32 (chunk + 4);
@@ -170,7 +203,7 @@ Layout readLayout (int fd, uint64_t size)
         unsigned char format[40] {};
 
         if (std::memcmp (chunk, "fmt ", 4) == 0 && length >= 16
-            && readAt (fd, format, (size_t) std::min<uint64_t> (length, sizeof (format)), position + 8) >= 16)
+            && readBytes (format, (size_t) std::min<uint64_t> (length, sizeof (format)), position + 8) >= 16)
         {
             const auto read = parseFormat (format, length);
 
@@ -242,6 +275,11 @@ void decode (const unsigned char* in, float* const* out, int offset, int numFram
     }
 }
 
+juce::String cannotRead (const juce::String& path, int error)
+{
+    return "cannot read input file " + path + ": " + juce::String (std::strerror (error));
+}
+
 // Bytes read from the file in one go.
 constexpr size_t pieceBytes = 1 << 16;
 }
@@ -259,7 +297,7 @@ void WavReader::close()
     fd = -1;
 }
 
-bool WavReader::open (const juce::File& file, juce::String& error, juce::String& warning, const LengthCheck& checkLength)
+bool WavReader::open (const juce::File& file, juce::String& error, juce::String& warning)
 {
     close();
     path = file.getFullPathName();
@@ -267,12 +305,20 @@ bool WavReader::open (const juce::File& file, juce::String& error, juce::String&
 
     if (const auto opened = FileReading::openRegular (path.toStdString(), fd, size); opened != FileReading::Result::ok)
     {
-        error = FileReading::failure (opened, "input file", path.toStdString());
+        error = opened == FileReading::Result::failed ? cannotRead (path, errno)
+                                                      : juce::String (FileReading::failure (opened, "input file", path.toStdString()));
         return false;
     }
 
     const auto layout = readLayout (fd, size);
     const auto& format = layout.format;
+
+    // A file the system cannot read is not a file in another format.
+    if (layout.readError != 0)
+    {
+        error = cannotRead (path, layout.readError);
+        return false;
+    }
 
     if (layout.dataStart >= 0 && layout.dataBeforeFormat)
     {
@@ -325,9 +371,6 @@ bool WavReader::open (const juce::File& file, juce::String& error, juce::String&
         return false;
     }
 
-    if (checkLength != nullptr && ! checkLength ((int) format.channels, length, error))
-        return false;
-
     if (length == 0)
         warning = "the data chunk of " + path + " holds no audio frames";
     else if (length < claimed)
@@ -360,7 +403,15 @@ bool WavReader::read (float* const* destination, int numFramesToRead, juce::Stri
             const auto bytes = (size_t) count * frameBytes;
 
             // The file was checked when opened; one that is shorter now has changed since.
-            if (count == 0 || readAt (fd, raw.data(), bytes, nextByte) != (juce::int64) bytes)
+            const auto got = count == 0 ? 0 : readAt (fd, raw.data(), bytes, nextByte);
+
+            if (got < 0)
+            {
+                error = cannotRead (path, errno);
+                return false;
+            }
+
+            if (got != (juce::int64) bytes)
             {
                 error = "could not read the samples of " + path;
                 return false;

@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // Reads the samples of a WAV file a block at a time, so that memory does not grow with the
@@ -13,22 +12,18 @@
 class WavReader
 {
 public:
-    // Sees the channel and frame counts before any sample is read; false with a reason
-    // refuses the file.
-    using LengthCheck = std::function<bool (int channels, juce::int64 frames, juce::String& error)>;
-
     WavReader() = default;
     ~WavReader();
 
     WavReader (const WavReader&) = delete;
     WavReader& operator= (const WavReader&) = delete;
 
-    // Opens a mono or stereo WAV file that is a regular file, with 8, 16, 24 or 32-bit PCM or
-    // 32-bit float samples; on failure returns false with a one-line reason. A data chunk that
+    // Opens a mono or stereo WAV or RF64 file that is a regular file, with 8, 16, 24 or 32-bit
+    // PCM or 32-bit float samples; on failure returns false with a one-line reason, which for a
+    // read the system failed is the system's (EIO, EACCES). A data chunk that
     // claims more than the file holds is read as far as the file goes, and warning then says
     // how many frames there are; it also tells of a data chunk without frames.
-    bool open (const juce::File& file, juce::String& error, juce::String& warning,
-               const LengthCheck& checkLength = nullptr);
+    bool open (const juce::File& file, juce::String& error, juce::String& warning);
 
     int numChannels() const noexcept { return channels; }
     juce::int64 numFrames() const noexcept { return frames; }
@@ -36,7 +31,8 @@ public:
 
     // Decodes the next frames into one array per channel, as the framework's reader turns
     // them into floats. False with a reason when the file cannot give them (it changed since
-    // it was opened, or a read failed); never more than numFrames() in all.
+    // it was opened, or a read failed, with the system's reason); never more than numFrames()
+    // in all.
     bool read (float* const* destination, int numFramesToRead, juce::String& error);
 
 private:

@@ -263,11 +263,6 @@ protected:
         write ("data-first.wav", riff ({ { "data", bytes (960, 5) }, { "fmt ", formatChunk (1, 1, 48000, 2, 16) } }));
         write ("empty-data.wav", riff ({ { "fmt ", formatChunk (1, 1, 48000, 2, 16) }, { "data", {} } }));
 
-        // 8-bit stereo whose frames as 32-bit float stereo pass 4 GiB; the samples are a hole.
-        constexpr uint32_t hugeFrames = 600000000;
-        write ("huge.wav", riff ({ { "fmt ", formatChunk (1, 2, 48000, 2, 8) }, { "data", {} } }, hugeFrames * 2));
-        ASSERT_EQ (::truncate (arg ("huge.wav").c_str(), (off_t) path ("huge.wav").getSize() + (off_t) hugeFrames * 2), 0);
-
         // State files.
         ASSERT_TRUE (path ("nested.json").replaceWithText (repeated ("[", 60000)));
         ASSERT_TRUE (path ("huge-number.json").replaceWithText (
@@ -355,8 +350,9 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, HostileFiles,
     ::testing::Values (
         HostileCase { "UnreadableInput", { "--in", "@unreadable.wav", "--out", "@out.wav" }, 1, "zbqx-host: error: ", false },
+        // Reading the process's memory at offset 0 fails with EIO: the system's reason is given.
         HostileCase { "RegularFileThatFailsToRead", { "--in", "@/proc/self/mem", "--out", "@out.wav" }, 1,
-                      "zbqx-host: error: not a readable WAV file", false },
+                      "zbqx-host: error: cannot read input file /proc/self/mem: Input/output error", false },
         HostileCase { "FifoInput", { "--in", "@fifo", "--out", "@out.wav" }, 1, "zbqx-host: error: input file is not a regular file", false },
         HostileCase { "DeviceInput", { "--in", "@null", "--out", "@out.wav" }, 1, "zbqx-host: error: input file is not a regular file", false },
         HostileCase { "DirectoryInput", { "--in", "@a-folder", "--out", "@out.wav" }, 1, "zbqx-host: error: input file is not a regular file", false },
@@ -378,8 +374,6 @@ INSTANTIATE_TEST_SUITE_P (
                       "zbqx-host: error: no format chunk precedes the data chunk", false },
         HostileCase { "EmptyDataChunk", { "--in", "@empty-data.wav", "--out", "@out.wav" }, 0,
                       "zbqx-host: warning: the data chunk of", true },
-        HostileCase { "OutputBeyondFourGiB", { "--in", "@huge.wav", "--out", "@out.wav" }, 1,
-                      "zbqx-host: error: the output would exceed the 4 GiB", false },
         HostileCase { "StateInFifo", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@fifo" }, 1,
                       "zbqx-host: error: state file is not a regular file", false },
         HostileCase { "StateInDevice", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@null" }, 1,
