@@ -21,12 +21,6 @@
 
 namespace
 {
-// A path the user gave, relative to the working directory.
-juce::File fileNamed (const std::string& path)
-{
-    return juce::File (juce::String::fromUTF8 (FileReading::absolutePath (path).c_str()));
-}
-
 using CommandLine::exitFailure;
 using CommandLine::exitUsage;
 using CommandLine::fail;
@@ -229,7 +223,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // with its length.
     WavReader input;
 
-    if (! input.open (fileNamed (options.in), juceError, warning, outputFits))
+    if (! input.open (CommandLine::userFile (options.in), juceError, warning, outputFits))
         return fail (err, juceError.toStdString());
 
     if (warning.isNotEmpty())
@@ -240,7 +234,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     std::vector<ChunkData> state;
 
-    if (! options.stateIn.empty() && ! StateFile::read (fileNamed (options.stateIn), state, juceError))
+    if (! options.stateIn.empty() && ! StateFile::read (CommandLine::userFile (options.stateIn), state, juceError))
         return fail (err, juceError.toStdString());
 
     const double rate = options.rate > 0.0 ? options.rate : input.sampleRate();
@@ -259,7 +253,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (instance == nullptr)
             return fail (err, error);
 
-        if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
+        if (const auto code = CommandLine::apply (host, *instance, rate, channels, state, options.sets, error); code != 0)
             return fail (err, error, code);
 
         // As when a project is reopened: the effect loads the whole state it now holds, so it
