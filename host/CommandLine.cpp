@@ -125,8 +125,8 @@ bool CommandLine::parseSetting (const std::string& text, Settings& settings, std
     return true;
 }
 
-int CommandLine::apply (PluginHost& host, EffectInstance& instance, double sampleRate, int numChannels,
-                        const std::vector<ChunkData>& chunks, const Settings& settings, std::string& error)
+int CommandLine::checkState (PluginHost& host, double sampleRate, int numChannels, const std::vector<ChunkData>& chunks,
+                             std::string& error)
 {
     // Otherwise the effect would go on at its factory settings without a word.
     for (const auto& chunk : chunks)
@@ -140,6 +140,12 @@ int CommandLine::apply (PluginHost& host, EffectInstance& instance, double sampl
             return exitFailure;
     }
 
+    return 0;
+}
+
+int CommandLine::apply (EffectInstance& instance, const std::vector<ChunkData>& chunks, const Settings& settings,
+                        std::string& error)
+{
     for (const auto& chunk : chunks)
     {
         if (const auto result = instance.restoreChunk (chunk); result != 0)

@@ -37,10 +37,15 @@ bool parseSetting (const std::string& text, Settings& settings, std::string& err
 // framework's File would fold it away as text).
 juce::File userFile (const std::string& path);
 
-// Restores the chunks into the instance, then sets the values. 0 when all took, else the exit
-// code with a reason (an unknown parameter ID is a usage error). A framework chunk that the
-// effect does not take is refused before any chunk is restored: the host learns it on a second
-// instance of the effect, made from the host and at the rate and channel count given.
-int apply (PluginHost& host, EffectInstance& instance, double sampleRate, int numChannels,
-           const std::vector<ChunkData>& chunks, const Settings& settings, std::string& error);
+// Whether the effect takes the framework chunk among these, as a host can learn it: on an
+// instance of its own, made from the host at this rate and channel count and gone again before
+// the call returns. 0 when it does (or there is none), else the exit code with a reason naming
+// the chunk.
+int checkState (PluginHost& host, double sampleRate, int numChannels, const std::vector<ChunkData>& chunks,
+                std::string& error);
+
+// Restores the chunks, then sets the values. 0 when all took, else the exit code with a reason
+// (an unknown parameter ID is a usage error).
+int apply (EffectInstance& instance, const std::vector<ChunkData>& chunks, const Settings& settings,
+           std::string& error);
 }

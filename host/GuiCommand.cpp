@@ -237,12 +237,15 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
     if (! host.load (options.plugin, error))
         return fail (err, error);
 
+    if (const auto code = CommandLine::checkState (host, sampleRate, 2, state, error); code != 0)
+        return fail (err, error, code);
+
     auto instance = host.createInstance (sampleRate, 2, error);
 
     if (instance == nullptr)
         return fail (err, error);
 
-    if (const auto code = CommandLine::apply (host, *instance, sampleRate, 2, state, options.sets, error); code != 0)
+    if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
         return fail (err, error, code);
 
     if (options.scale > 0.0 && ! setViewScale (*instance, options.scale, error))

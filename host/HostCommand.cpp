@@ -248,12 +248,16 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (! host.load (options.plugin, error))
             return fail (err, error);
 
+        // Before the instance that renders, so that the two are never held at once.
+        if (const auto code = CommandLine::checkState (host, rate, channels, state, error); code != 0)
+            return fail (err, error, code);
+
         auto instance = host.createInstance (rate, channels, error);
 
         if (instance == nullptr)
             return fail (err, error);
 
-        if (const auto code = CommandLine::apply (host, *instance, rate, channels, state, options.sets, error); code != 0)
+        if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
             return fail (err, error, code);
 
         // As when a project is reopened: the effect loads the whole state it now holds, so it
