@@ -54,11 +54,11 @@ Result openRegular (const std::string& path, int& descriptor, std::uint64_t& siz
     descriptor = -1;
     struct stat info {};
 
-    // A folder on the way that cannot be searched is not a missing file: the system's reason
-    // is kept, as a shell command would give it.
     if (path.empty())
         return failedWith (ENOENT);
 
+    // A folder on the way that cannot be searched is not a missing file: the system's reason
+    // is kept, as a shell command would give it.
     if (::stat (path.c_str(), &info) != 0)
         return failedWith (errno);
 

@@ -57,16 +57,12 @@ bool takes (EffectInstance& probe, const ChunkData& chunk, std::string& error)
             return true;
 
     for (const auto& id : probe.parameterIds())
-        if (const auto result = probe.setParameter (id, probe.parameterValue (id) < 0.5 ? 1.0 : 0.0); result != 0)
-        {
-            error = "the effect refused a value of " + id + ": " + std::to_string (result);
-            return false;
-        }
+        probe.setParameter (id, probe.parameterValue (id) < 0.5 ? 1.0 : 0.0);
 
     if (! probe.saveChunks (before, error))
         return false;
 
-    // Values the effect keeps out of its state leave nothing to tell by.
+    // Values the effect refuses or keeps out of its state leave nothing to tell by.
     if (sameState (before, after))
         return true;
 

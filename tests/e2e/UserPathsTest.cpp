@@ -65,6 +65,7 @@ protected:
         juce::String error;
         ASSERT_TRUE (WavFile::write (folder.getChildFile ("x.wav"), e2e::testSignal (1, 48000, 48000.0), 48000.0, error)) << error;
         ASSERT_TRUE (WavFile::write (folder.getChildFile ("real/x.wav"), e2e::testSignal (1, 12000, 48000.0), 48000.0, error)) << error;
+        ASSERT_TRUE (folder.getChildFile ("real/x.wav").copyFileTo (folder.getChildFile ("b.wav")));
 
         for (const auto& [name, gain] : { std::pair { "s.json", "0.9" }, std::pair { "real/s.json", "0.1" } })
         {
@@ -110,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P (
                      [] (const juce::File& f)
                      {
                          EXPECT_EQ (framesOf (f.getChildFile ("x.wav")), 12000);
-                         EXPECT_EQ (framesOf (f.getChildFile ("real/x.wav")), 12000);
+                         EXPECT_TRUE (f.getChildFile ("real/x.wav").hasIdenticalContentTo (f.getChildFile ("b.wav")));
+                     } },
+        // The same file by the system's reckoning, though not by the spelling's.
+        LinkedCase { "OutputThatIsTheInput", { "PLUGIN", "--in", "real/x.wav", "--out", "lnk/../x.wav" }, "render", 2,
+                     [] (const juce::File& f)
+                     {
+                         EXPECT_TRUE (f.getChildFile ("real/x.wav").hasIdenticalContentTo (f.getChildFile ("b.wav")));
                      } },
         // Where the system finds no folder, nothing is found, whatever lies beyond the "..".
         LinkedCase { "InputThroughAMissingFolder", { "PLUGIN", "--in", "nowhere/../x.wav", "--out", "out.wav" }, "render", 1,
