@@ -7,12 +7,22 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace FileReading
 {
 namespace
 {
+thread_local int reason = 0;
+
+// A failed call's errno as a result, kept for failure(); only a name that is not there is missing.
+Result failedWith (int error)
+{
+    reason = error;
+    return error == ENOENT ? Result::missing : Result::failed;
+}
+
 struct Descriptor
 {
     int fd = -1;
@@ -42,24 +52,24 @@ Kind kindOf (const std::string& path)
 Result openRegular (const std::string& path, int& descriptor, std::uint64_t& size)
 {
     descriptor = -1;
+    struct stat info {};
 
-    switch (kindOf (path))
-    {
-        case Kind::missing: return Result::missing;
-        case Kind::other:   return Result::notRegular;
-        case Kind::regular: break;
-    }
+    if (path.empty())
+        return failedWith (ENOENT);
+
+    // A folder on the way that cannot be searched is not a missing file: the system's reason
+    // is kept, as a shell command would give it.
+    if (::stat (path.c_str(), &info) != 0)
+        return failedWith (errno);
+
+    if (! S_ISREG (info.st_mode))
+        return Result::notRegular;
 
     // Without O_NONBLOCK a FIFO put in the file's place would wait here for a writer.
     Descriptor opened { ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
 
-    if (opened.fd < 0)
-        return errno == ENOENT ? Result::missing : Result::failed;
-
-    struct stat info {};
-
-    if (::fstat (opened.fd, &info) != 0)
-        return Result::failed;
+    if (opened.fd < 0 || ::fstat (opened.fd, &info) != 0)
+        return failedWith (errno);
 
     if (! S_ISREG (info.st_mode))
         return Result::notRegular;
@@ -67,7 +77,7 @@ Result openRegular (const std::string& path, int& descriptor, std::uint64_t& siz
     const int flags = ::fcntl (opened.fd, F_GETFL);
 
     if (flags < 0 || ::fcntl (opened.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return Result::failed;
+        return failedWith (errno);
 
     size = (std::uint64_t) info.st_size;
     std::swap (descriptor, opened.fd);
@@ -92,6 +102,7 @@ Result readAll (int descriptor, size_t maxBytes, std::string& bytes)
                 continue;
 
             bytes.clear();
+            reason = errno;
             return Result::failed;
         }
 
@@ -145,7 +156,7 @@ std::string failure (Result result, const std::string& what, const std::string& 
         case Result::failed:     break;
     }
 
-    return "cannot read " + what + " " + path;
+    return "cannot read " + what + " " + path + (reason != 0 ? std::string (": ") + std::strerror (reason) : std::string());
 }
 
 bool sameFile (const std::string& a, const std::string& b)

@@ -22,10 +22,10 @@ Kind kindOf (const std::string& path);
 enum class Result
 {
     ok,
-    missing,
+    missing,    // no such name
     notRegular, // after following links
     tooLarge,
-    failed
+    failed      // any other reason the system gave, which failure() names
 };
 
 // Opens a regular file for reading. The type is checked before opening and again on the open
@@ -33,7 +33,8 @@ enum class Result
 // open (blocking, close-on-exec) and size holds the file's size.
 Result openRegular (const std::string& path, int& descriptor, std::uint64_t& size);
 
-// One line on why a file could not be opened or read; what names it ("input file").
+// One line on why a file could not be opened or read; what names it ("input file"). For
+// failed, the line ends in the system's reason for this thread's last failed open or read.
 std::string failure (Result result, const std::string& what, const std::string& path);
 
 // Reads what is left of an open file, at most maxBytes (tooLarge beyond them).

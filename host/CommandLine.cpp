@@ -1,10 +1,86 @@
 #include "CommandLine.h"
 
 #include "DescriptionJson.h"
-#include "DocumentScreening.h"
+#include "FileReading.h"
 
 #include <cmath>
 #include <cstdlib>
+
+namespace
+{
+std::string chunkName (const ChunkData& chunk)
+{
+    return "chunk '" + DescriptionJson::fourCharCode (chunk.id).toStdString() + "' of the state";
+}
+
+bool sameState (const std::vector<ChunkData>& a, const std::vector<ChunkData>& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].data != b[i].data)
+            return false;
+
+    return true;
+}
+
+// The framework answers success for a chunk whose document the effect drops (cut short, not
+// its own, beyond its reader's bounds), and its chunk comparison calls every such chunk equal.
+// What a host can see is what the restore changes in the state the effect reports. A chunk
+// that changes nothing may still be the state the effect already holds, so it is restored a
+// second time over other values: one the effect takes moves it from there, one it dropped
+// leaves it. The probe is an instance of its own, so nothing of this reaches the real one.
+bool takes (EffectInstance& probe, const ChunkData& chunk, std::string& error)
+{
+    std::vector<ChunkData> before, after;
+
+    const auto restored = [&] (std::vector<ChunkData>& saved)
+    {
+        if (const auto result = probe.restoreChunk (chunk); result != 0)
+        {
+            error = "the effect rejected " + chunkName (chunk) + ": " + std::to_string (result);
+            return false;
+        }
+
+        return probe.saveChunks (saved, error);
+    };
+
+    if (! probe.saveChunks (before, error) || ! restored (after))
+        return false;
+
+    if (! sameState (before, after))
+        return true;
+
+    for (const auto& held : before)
+        if (held.id == chunk.id && held.data == chunk.data)
+            return true;
+
+    for (const auto& id : probe.parameterIds())
+        probe.setParameter (id, probe.parameterValue (id) < 0.5 ? 1.0 : 0.0);
+
+    if (! probe.saveChunks (before, error))
+        return false;
+
+    // Values the effect refuses or keeps out of its state leave nothing to tell by.
+    if (sameState (before, after))
+        return true;
+
+    if (! restored (after))
+        return false;
+
+    if (! sameState (before, after))
+        return true;
+
+    error = "the effect did not take " + chunkName (chunk) + ": restoring it changed nothing";
+    return false;
+}
+} // namespace
+
+juce::File CommandLine::userFile (const std::string& path)
+{
+    return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (FileReading::absolutePath (path).c_str()));
+}
 
 int CommandLine::fail (std::ostream& err, const std::string& message, int code)
 {
@@ -45,32 +121,32 @@ bool CommandLine::parseSetting (const std::string& text, Settings& settings, std
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> CommandLine::readFrameworkChunk (const ChunkData& chunk, std::string& error)
+int CommandLine::checkState (PluginHost& host, double sampleRate, int numChannels, const std::vector<ChunkData>& chunks,
+                             std::string& error)
 {
-    auto xml = DocumentScreening::parseBinaryChunk (chunk.data.data(), (int) chunk.data.size());
+    // Otherwise the effect would go on at its factory settings without a word.
+    for (const auto& chunk : chunks)
+    {
+        if (chunk.id != frameworkChunk)
+            continue;
 
-    if (xml == nullptr)
-        error = "the effect cannot read chunk '" + DescriptionJson::fourCharCode (chunk.id).toStdString()
-                + "' of the state: not a whole, well-formed document within the reader's bounds";
+        const auto probe = host.createInstance (sampleRate, numChannels, error);
 
-    return xml;
+        if (probe == nullptr || ! takes (*probe, chunk, error))
+            return exitFailure;
+    }
+
+    return 0;
 }
 
 int CommandLine::apply (EffectInstance& instance, const std::vector<ChunkData>& chunks, const Settings& settings,
                         std::string& error)
 {
-    // The framework takes a chunk whose document the effect cannot read and drops it without a
-    // word, so the effect would go on at its factory settings. Such a chunk is refused first.
-    for (const auto& chunk : chunks)
-        if (chunk.id == frameworkChunk && readFrameworkChunk (chunk, error) == nullptr)
-            return exitFailure;
-
     for (const auto& chunk : chunks)
     {
         if (const auto result = instance.restoreChunk (chunk); result != 0)
         {
-            error = "the effect rejected chunk '" + DescriptionJson::fourCharCode (chunk.id).toStdString()
-                    + "' of the state: " + std::to_string (result);
+            error = "the effect rejected " + chunkName (chunk) + ": " + std::to_string (result);
             return exitFailure;
         }
     }

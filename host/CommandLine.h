@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EffectInstance.h"
+#include "PluginHost.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,13 +32,20 @@ bool parseNumber (const std::string& text, double& value);
 // "ID=value" with a value from 0 to 1, added to settings; false with a reason.
 bool parseSetting (const std::string& text, Settings& settings, std::string& error);
 
-// The document of a framework chunk, screened and parsed as the effect reads it; null with a
-// reason naming the chunk when the effect cannot read it.
-std::unique_ptr<juce::XmlElement> readFrameworkChunk (const ChunkData& chunk, std::string& error);
+// A path the user gave, as the system resolves it: the working directory and the string as
+// typed, so that ".." after a linked folder leads where it leads for every other command (the
+// framework's File would fold it away as text).
+juce::File userFile (const std::string& path);
+
+// Whether the effect takes the framework chunk among these, as a host can learn it: on an
+// instance of its own, made from the host at this rate and channel count and gone again before
+// the call returns. 0 when it does (or there is none), else the exit code with a reason naming
+// the chunk.
+int checkState (PluginHost& host, double sampleRate, int numChannels, const std::vector<ChunkData>& chunks,
+                std::string& error);
 
 // Restores the chunks, then sets the values. 0 when all took, else the exit code with a reason
-// (an unknown parameter ID is a usage error). A framework chunk the effect cannot read is
-// refused before any chunk is restored.
+// (an unknown parameter ID is a usage error).
 int apply (EffectInstance& instance, const std::vector<ChunkData>& chunks, const Settings& settings,
            std::string& error);
 }

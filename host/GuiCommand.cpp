@@ -101,28 +101,39 @@ bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::s
 }
 
 // A project saved with the window at another size: the framework's chunk carries the view
-// scale in the effect's own document, which this host rewrites before restoring it.
-bool withViewScale (std::vector<ChunkData>& chunks, double scale, std::string& error)
+// scale in the effect's document. The host rewrites it in the chunk the effect itself wrote from
+// the state it took, and restores that.
+bool setViewScale (EffectInstance& instance, double scale, std::string& error)
 {
+    std::vector<ChunkData> chunks;
+
+    if (! instance.saveChunks (chunks, error))
+        return false;
+
     for (auto& chunk : chunks)
     {
         if (chunk.id != CommandLine::frameworkChunk)
             continue;
 
-        auto xml = CommandLine::readFrameworkChunk (chunk, error);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.data.data(), (int) chunk.data.size());
+        auto* scaleElement = xml != nullptr ? xml->getChildByAttribute ("id", "SCALE") : nullptr;
 
-        if (xml == nullptr)
-            return false;
+        if (scaleElement == nullptr)
+            break;
 
-        if (auto* scaleElement = xml->getChildByAttribute ("id", "SCALE"))
+        scaleElement->setAttribute ("value", scale);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        chunk.data.assign (static_cast<const char*> (block.getData()),
+                           static_cast<const char*> (block.getData()) + block.getSize());
+
+        if (const auto result = instance.restoreChunk (chunk); result != 0)
         {
-            scaleElement->setAttribute ("value", scale);
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (*xml, block);
-            chunk.data.assign (static_cast<const char*> (block.getData()),
-                               static_cast<const char*> (block.getData()) + block.getSize());
-            return true;
+            error = "the effect rejected its own chunk with the view scale: " + std::to_string (result);
+            return false;
         }
+
+        return true;
     }
 
     error = "the effect's state holds no view scale";
@@ -222,7 +233,7 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
     std::vector<ChunkData> state;
 
     if (! options.stateIn.empty()
-        && ! StateFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (options.stateIn), state, juceError))
+        && ! StateFile::read (CommandLine::userFile (options.stateIn), state, juceError))
         return fail (err, juceError.toStdString());
 
     HostWindow::prepareProcess();
@@ -231,22 +242,19 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
     if (! host.load (options.plugin, error))
         return fail (err, error);
 
+    if (const auto code = CommandLine::checkState (host, sampleRate, 2, state, error); code != 0)
+        return fail (err, error, code);
+
     auto instance = host.createInstance (sampleRate, 2, error);
 
     if (instance == nullptr)
         return fail (err, error);
 
-    if (options.scale > 0.0)
-    {
-        if (state.empty() && ! instance->saveChunks (state, error))
-            return fail (err, error);
-
-        if (! withViewScale (state, options.scale, error))
-            return fail (err, error);
-    }
-
     if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
         return fail (err, error, code);
+
+    if (options.scale > 0.0 && ! setViewScale (*instance, options.scale, error))
+        return fail (err, error);
 
     HostWindow window;
 

@@ -21,12 +21,6 @@
 
 namespace
 {
-// A path the user gave, relative to the working directory.
-juce::File fileNamed (const std::string& path)
-{
-    return juce::File (juce::String::fromUTF8 (FileReading::absolutePath (path).c_str()));
-}
-
 using CommandLine::exitFailure;
 using CommandLine::exitUsage;
 using CommandLine::fail;
@@ -218,7 +212,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // with its length.
     WavReader input;
 
-    if (! input.open (fileNamed (options.in), juceError, warning))
+    if (! input.open (CommandLine::userFile (options.in), juceError, warning))
         return fail (err, juceError.toStdString());
 
     if (warning.isNotEmpty())
@@ -229,7 +223,7 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     std::vector<ChunkData> state;
 
-    if (! options.stateIn.empty() && ! StateFile::read (fileNamed (options.stateIn), state, juceError))
+    if (! options.stateIn.empty() && ! StateFile::read (CommandLine::userFile (options.stateIn), state, juceError))
         return fail (err, juceError.toStdString());
 
     const double rate = options.rate > 0.0 ? options.rate : input.sampleRate();
@@ -242,6 +236,10 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
         if (! host.load (options.plugin, error))
             return fail (err, error);
+
+        // Before the instance that renders, so that the two are never held at once.
+        if (const auto code = CommandLine::checkState (host, rate, channels, state, error); code != 0)
+            return fail (err, error, code);
 
         auto instance = host.createInstance (rate, channels, error);
 

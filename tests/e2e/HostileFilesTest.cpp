@@ -280,6 +280,10 @@ protected:
                                      "activePreset=\"3\"/><MISCELLANEOUS id=\"SCALE\" value=\"1.5\"/></tovrikPatch>";
         ASSERT_TRUE (path ("truncated-chunk.json").replaceWithText (stateWithFrameworkDocument (document, 20)));
         ASSERT_TRUE (path ("controls-and-truncated-chunk.json").replaceWithText (stateWithFrameworkDocument (document, 20, true)));
+        // Well formed, within every bound, with another root than the effect's own.
+        ASSERT_TRUE (path ("other-document.json").replaceWithText (stateWithFrameworkDocument (
+            "<?xml version=\"1.0\"?>\n<tovrikSettings version=\"1.0\"><Properties presetVersion=\"1.0\" activePreset=\"3\"/>"
+            "<MISCELLANEOUS id=\"SCALE\" value=\"1.5\"/></tovrikSettings>")));
         ASSERT_TRUE (path ("latin1-chunk.json").replaceWithText (stateWithFrameworkDocument (
             "<tovrikPatch version=\"1.0\"><Properties/><Channel presetPath=\"caf\xe9.tbqxp\"/></tovrikPatch>")));
     }
@@ -388,23 +392,28 @@ INSTANTIATE_TEST_SUITE_P (
                       "zbqx-host: error: bad state file", false },
         HostileCase { "StateInHugeChunkVersion", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@huge-chunk-version.json" },
                       1, "zbqx-host: error: bad state file", false },
-        // The framework would drop a chunk the effect cannot read and go on at factory settings.
+        // The framework would drop a chunk the effect cannot read, or a document not its own, and go
+        // on at factory settings.
+        HostileCase { "StateInFrameworkChunkOfAnotherDocument", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@other-document.json" },
+                      1, "zbqx-host: error: the effect did not take chunk 'juce' of the state", false },
+        HostileCase { "GuiStateInFrameworkChunkOfAnotherDocument", { "--state-in", "@other-document.json", "--screenshot", "@shot.png" }, 1,
+                      "zbqx-host: error: the effect did not take chunk 'juce' of the state", false, "gui" },
         HostileCase { "StateInTruncatedFrameworkChunk", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@truncated-chunk.json" },
-                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
+                      1, "zbqx-host: error: the effect did not take chunk 'juce' of the state", false },
         HostileCase { "StateInFrameworkChunkNotUtf8", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@latin1-chunk.json" },
-                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
+                      1, "zbqx-host: error: the effect did not take chunk 'juce' of the state", false },
         HostileCase { "StateInFrameworkChunkNestedBeyondTheBound", { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@deep-chunk.json" },
-                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
+                      1, "zbqx-host: error: the effect did not take chunk 'juce' of the state", false },
         HostileCase { "StateInControlsAndTruncatedFrameworkChunk",
                       { "--in", "@in.wav", "--out", "@out.wav", "--state-in", "@controls-and-truncated-chunk.json", "--state-out", "@new.json" },
-                      1, "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false },
+                      1, "zbqx-host: error: the effect did not take chunk 'juce' of the state", false },
         HostileCase { "GuiStateInFifo", { "--state-in", "@fifo" }, 1, "zbqx-host: error: state file is not a regular file", false, "gui" },
         HostileCase { "GuiStateInTruncatedFrameworkChunk", { "--state-in", "@truncated-chunk.json" }, 1,
-                      "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false, "gui" },
+                      "zbqx-host: error: the effect did not take chunk 'juce' of the state", false, "gui" },
         HostileCase { "GuiScaleOfChunkWithInstruction", { "--scale", "1.5", "--state-in", "@instruction.json" }, 1,
-                      "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false, "gui" },
+                      "zbqx-host: error: the effect did not take chunk 'juce' of the state", false, "gui" },
         HostileCase { "GuiScaleOfChunkNestedDeeply", { "--scale", "1.5", "--state-in", "@deep-chunk.json" }, 1,
-                      "zbqx-host: error: the effect cannot read chunk 'juce' of the state", false, "gui" },
+                      "zbqx-host: error: the effect did not take chunk 'juce' of the state", false, "gui" },
         HostileCase { "OutIsADirectory", { "--in", "@in.wav", "--out", "@a-folder" }, 1, "zbqx-host: error: refusing", false },
         HostileCase { "OutIsADevice", { "--in", "@in.wav", "--out", "@null" }, 1, "zbqx-host: error: refusing", false },
         HostileCase { "OutIsAFifo", { "--in", "@in.wav", "--out", "@fifo" }, 1, "zbqx-host: error: refusing", false },

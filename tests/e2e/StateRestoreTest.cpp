@@ -194,6 +194,37 @@ TEST_F (DamagedStateFile, TheUndamagedFileAsWrittenAgainIsRestored)
     EXPECT_EQ (path ("state-out.json").loadFileAsString(), path ("saved.json").loadFileAsString());
 }
 
+// The effect's own document spelt otherwise (a comment after the declaration) is taken, also
+// when it holds the state the effect already has, which restoring it changes in nothing. The
+// effect then writes it again as it writes it.
+TEST_F (DamagedStateFile, TheEffectsOwnDocumentIsTakenHoweverItIsSpelt)
+{
+    const auto factory = e2e::runHost ({ "render", e2e::pluginPath(), "--in", arg ("in.wav"), "--out", arg ("first.wav"),
+                                         "--state-out", arg ("factory.json") });
+    ASSERT_EQ (factory.exitCode, 0) << factory.err;
+
+    for (const char* source : { "saved.json", "factory.json" })
+    {
+        auto state = juce::JSON::parse (path (source).loadFileAsString());
+        ASSERT_EQ (state["chunks"][1]["id"].toString(), "juce");
+        juce::MemoryOutputStream chunk;
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (chunk, dataOf (state, 1)));
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getDataSize() - 9);
+        const auto respelt = text.replaceFirstOccurrenceOf ("?>", "?>\n<!-- spelt otherwise -->");
+        ASSERT_NE (respelt, text);
+
+        juce::MemoryOutputStream data;
+        data.writeInt (0x21324356);
+        data.writeInt ((int) respelt.getNumBytesAsUTF8() + 1);
+        data.write (respelt.toRawUTF8(), respelt.getNumBytesAsUTF8() + 1);
+        setData (state, 1, juce::Base64::toBase64 (data.getData(), data.getDataSize()));
+
+        const auto result = renderWithState (state);
+        ASSERT_EQ (result.exitCode, 0) << source << ": " << result.err;
+        EXPECT_EQ (path ("state-out.json").loadFileAsString(), path (source).loadFileAsString()) << source;
+    }
+}
+
 TEST_P (DamagedStateFile, OneErrorLineExitOneNothingWritten)
 {
     GetParam().apply (root);

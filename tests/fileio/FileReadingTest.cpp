@@ -125,3 +125,31 @@ TEST (FileReading, ResolveFollowsWhatThePathNames)
     for (const auto& c : cases)
         EXPECT_EQ (FileReading::resolve (c.path), c.resolved) << c.path;
 }
+
+// Only a name that is not there is missing; for anything else the line ends in the system's
+// reason, as cat gives it.
+TEST (FileReading, FailuresNameTheSystemsReason)
+{
+    const Folder folder;
+    ASSERT_EQ (::symlink ("loop", folder.path ("loop").c_str()), 0);
+
+    struct Case { std::string path; Result result; std::string line; };
+    const Case cases[] = {
+        { folder.path ("gone"), Result::missing, "input file not found: " + folder.path ("gone") },
+        { folder.path ("gone/x.wav"), Result::missing, "input file not found: " + folder.path ("gone/x.wav") },
+        { folder.path ("loop"), Result::failed, "cannot read input file " + folder.path ("loop") + ": Too many levels of symbolic links" },
+        { folder.path ("plain.txt/x.wav"), Result::failed, "cannot read input file " + folder.path ("plain.txt/x.wav") + ": Not a directory" },
+        { folder.path (std::string (300, 'n')), Result::failed,
+          "cannot read input file " + folder.path (std::string (300, 'n')) + ": File name too long" },
+    };
+
+    for (const auto& c : cases)
+    {
+        int descriptor = -1;
+        std::uint64_t size = 0;
+        const auto result = FileReading::openRegular (c.path, descriptor, size);
+        EXPECT_EQ (result, c.result) << c.path;
+        EXPECT_EQ (descriptor, -1) << c.path;
+        EXPECT_EQ (FileReading::failure (result, "input file", c.path), c.line);
+    }
+}

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-// The screening of XML documents that come from files and host chunks and may hold anything,
-// before the framework's parser sees them.
+// The screening of the product's XML documents (state chunks, presets, editor settings) that
+// come from files and hosts and may hold anything, before the framework's parser sees them.
 namespace DocumentScreening
 {
 // Bounds of a document that is read at all, far above what a settings or state document needs
