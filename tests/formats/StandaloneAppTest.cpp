@@ -254,6 +254,9 @@ bool waitFor (const std::function<bool()>& condition, int milliseconds)
 TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsSettings)
 {
     const auto folder = FormatsTest::freshFolder ("standalone");
+    // A first start: no settings of the app's or the editor's yet.
+    const auto settingsFolder = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings");
+    ASSERT_TRUE (settingsFolder.deleteRecursively());
     const auto server = "zbqx-test-" + juce::String (getpid());
 
     // The server, stopped with the test on every path.
@@ -266,7 +269,7 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     ASSERT_TRUE (waitFor ([&] { client = std::make_unique<TestClient> (server); return client->ready(); }, 20000))
         << folder.getChildFile ("jackd.log").loadFileAsString();
 
-    // A first start: nothing chosen yet, the app finds the running server by itself.
+    // Nothing chosen yet: the app finds the running server by itself.
     setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
     FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
     unsetenv ("JACK_DEFAULT_SERVER");
@@ -313,7 +316,7 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     EXPECT_TRUE (WIFEXITED (status)) << folder.getChildFile ("app.log").loadFileAsString();
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
-    const auto settingsFile = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings/ZemplarBrosnaQX Standalone.settings");
+    const auto settingsFile = settingsFolder.getChildFile ("ZemplarBrosnaQX Standalone.settings");
     const auto settings = juce::parseXML (settingsFile);
     ASSERT_NE (settings, nullptr);
     const auto value = [&] (const char* name)
@@ -326,5 +329,5 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     };
     EXPECT_EQ (value ("shouldMuteInput"), "0");
     EXPECT_GT (value ("filterState").length(), 100);
-    EXPECT_TRUE (FormatsTest::home().getChildFile ("Documents/Tovrik/Settings/ZemplarBrosnaQX.setting").existsAsFile());
+    EXPECT_TRUE (settingsFolder.getChildFile ("ZemplarBrosnaQX.setting").existsAsFile());
 }
