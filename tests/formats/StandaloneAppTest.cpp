@@ -1,5 +1,5 @@
 // The standalone app as a guitarist runs it: on a JACK server (the dummy backend, a private
-// server of the test's own), on the test's virtual display, stopped with SIGTERM.
+// server of the test's own), on the test's virtual display, stopped with SIGTERM or SIGINT.
 #include "FormatsTestSupport.h"
 #include "ReferenceImages.h"
 
@@ -251,7 +251,11 @@ bool waitFor (const std::function<bool()>& condition, int milliseconds)
 }
 } // namespace
 
-TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsSettings)
+class StandaloneApp : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWithItsSettings)
 {
     const auto folder = FormatsTest::freshFolder ("standalone");
     // A first start: no settings of the app's or the editor's yet.
@@ -259,8 +263,10 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     ASSERT_TRUE (settingsFolder.deleteRecursively());
     const auto server = "zbqx-test-" + juce::String (getpid());
 
-    // The server, stopped with the test on every path.
-    FormatsTest::Process jack ({ ZBQX_JACKD_PATH, "--no-realtime", "--name", server.toStdString(),
+    // The server, stopped with the test on every path. It asks for real-time scheduling, as a
+    // musician's server does, so that a busy machine does not make it miss its periods; where
+    // that is not allowed it runs without.
+    FormatsTest::Process jack ({ ZBQX_JACKD_PATH, "--name", server.toStdString(),
                                  "-d", "dummy", "--rate", "48000", "--period", "4096", "--capture", "2", "--playback", "2" },
                                folder.getChildFile ("jackd.log"));
     ASSERT_TRUE (jack.started());
@@ -309,8 +315,8 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     ASSERT_GE (window.getHeight(), reference.getHeight());
     EXPECT_TRUE (GuiTest::References::matchesReference (window.getClippedImage (editorArea (window, reference)), "editor-650x530"));
 
-    // SIGTERM ends it cleanly, with the state, the unmuted input and the device saved.
-    app.signal (SIGTERM);
+    // The signal ends it cleanly, with the state and the unmuted input saved.
+    app.signal (GetParam());
     const auto status = app.waitForExit (30000);
     ASSERT_NE (status, -1) << "the app did not quit";
     EXPECT_TRUE (WIFEXITED (status)) << folder.getChildFile ("app.log").loadFileAsString();
@@ -331,3 +337,6 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     EXPECT_GT (value ("filterState").length(), 100);
     EXPECT_TRUE (settingsFolder.getChildFile ("ZemplarBrosnaQX.setting").existsAsFile());
 }
+
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneApp, testing::Values (SIGTERM, SIGINT),
+                          [] (const auto& info) { return std::string (info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
