@@ -47,7 +47,6 @@ juce::File StandaloneApp::settingsFile()
 void StandaloneApp::initialise (const juce::String&)
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "ZemplarBrosnaQX";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     settings = std::make_unique<juce::PropertiesFile> (settingsFile(), options);
 

@@ -12,13 +12,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 
-# The sanitizer trees leave out the LV2, VST3 and standalone builds: their tests drive JUCE's
-# format wrappers and hosting, which the release tree covers.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_SANITIZE=ON -DZBQX_BUILD_BENCHMARKS=OFF \
-    -DZBQX_BUILD_FORMATS=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_SANITIZE=ON -DZBQX_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure --timeout 300 -j"$jobs" -LE tsan
 
+# The ThreadSanitizer tree runs the thread stress tests only: the LV2, VST3 and standalone
+# builds and their tests are left out of it.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_TSAN=ON -DZBQX_BUILD_BENCHMARKS=OFF \
     -DZBQX_BUILD_FORMATS=OFF
 cmake --build build-tsan -j"$jobs"

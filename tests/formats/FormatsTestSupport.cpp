@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,22 +34,26 @@ Process::Process (const std::vector<std::string>& arguments, const juce::File& o
 
     argv.push_back (nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, outputFile.getFullPathName().toRawUTF8(),
-                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    const auto output = ::open (outputFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init (&attributes);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup (&attributes, 0);
+    if (output < 0)
+        return;
 
-    if (posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
-        pid = -1;
+    pid = ::fork();
 
-    posix_spawnattr_destroy (&attributes);
-    posix_spawn_file_actions_destroy (&actions);
+    if (pid == 0)
+    {
+        // Only async-signal-safe calls up to the exec. A group of its own, so that what it starts
+        // goes with it; and it is killed when this thread ends, even if the test is killed.
+        ::setpgid (0, 0);
+        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2 (output, 1);
+        ::dup2 (output, 2);
+        ::execve (argv[0], argv.data(), environ);
+        ::_exit (127);
+    }
+
+    ::close (output);
 }
 
 Process::~Process()

@@ -15,7 +15,8 @@ juce::File home();
 juce::File freshFolder (const juce::String& name);
 
 // A program started with its output in a file, in a process group of its own; the group is
-// killed when the object goes, whatever path the test takes.
+// stopped when the object goes, whatever path the test takes, and the program is killed with the
+// thread that started it if the test itself is killed.
 class Process
 {
 public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -61,6 +62,13 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
             return p;
 
     return nullptr;
+}
+
+// A parameter's value as the host sees it; not a number when the host has no such parameter.
+float valueOf (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    auto* parameter = findParameter (instance, name);
+    return parameter != nullptr ? parameter->getValue() : std::nanf ("");
 }
 
 // Values every processor parameter is set to, each away from its factory value.
@@ -226,7 +234,7 @@ TEST_P (HostedFormat, TakesEveryParameterAndTheProgramFromTheAudioThread)
     for (const auto& changed : changedValues)
     {
         SCOPED_TRACE (changed.name);
-        EXPECT_NEAR (findParameter (*restored, changed.name)->getValue(), changed.value, 1.0e-4);
+        EXPECT_NEAR (valueOf (*restored, changed.name), changed.value, 1.0e-4);
     }
 }
 
@@ -243,7 +251,11 @@ TEST_P (HostedFormat, StateRoundTripsToTheSameSound)
 
     for (const auto& [name, value] : { std::pair { "channelType", 0.0f }, { "cleanLevel", 0.8f },
                                        { "inputVol", 0.7f }, { "oversampling", 1.0f / 3.0f } })
-        findParameter (*instance, name)->setValueNotifyingHost (value);
+    {
+        auto* parameter = findParameter (*instance, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->setValueNotifyingHost (value);
+    }
 
     // The formats hand a host's changes to the plug-in with the next block.
     played = FormatsTest::testSignal (blockSize * 4, sampleRate);
@@ -264,8 +276,8 @@ TEST_P (HostedFormat, StateRoundTripsToTheSameSound)
         EXPECT_EQ (restored->getCurrentProgram(), 3);
     }
 
-    EXPECT_NEAR (findParameter (*restored, "cleanLevel")->getValue(), 0.8f, 1.0e-4);
-    EXPECT_NEAR (findParameter (*restored, "oversampling")->getValue(), 1.0f / 3.0f, 1.0e-4);
+    EXPECT_NEAR (valueOf (*restored, "cleanLevel"), 0.8f, 1.0e-4);
+    EXPECT_NEAR (valueOf (*restored, "oversampling"), 1.0f / 3.0f, 1.0e-4);
 
     // Both from a fresh start, the same input: the same bits, and not the factory sound.
     const auto input = FormatsTest::testSignal ((int) sampleRate / 2, sampleRate);
