@@ -16,7 +16,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_SANITIZE=ON -D
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure --timeout 300 -j"$jobs" -LE tsan
 
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_TSAN=ON -DZBQX_BUILD_BENCHMARKS=OFF
+# The ThreadSanitizer tree runs the thread stress tests only: the LV2, VST3 and standalone
+# builds and their tests are left out of it.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBQX_TSAN=ON -DZBQX_BUILD_BENCHMARKS=OFF \
+    -DZBQX_BUILD_FORMATS=OFF
 cmake --build build-tsan -j"$jobs"
 ctest --test-dir build-tsan --output-on-failure --timeout 300 -L tsan --no-tests=ignore
 
