@@ -125,19 +125,19 @@ private:
         const auto budget = std::min (limits.maxFileBytes, limits.maxTotalBytes - totalBytes);
         struct stat info {};
         std::string bytes;
-        auto read = FileReading::Result::failed;
+        auto result = FileReading::Result::failed;
 
         if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_ino == listed.st_ino && info.st_dev == listed.st_dev)
-            read = FileReading::readAll (fd, (size_t) budget, bytes);
+            result = FileReading::readAll (fd, (size_t) budget, bytes);
 
         ::close (fd);
 
-        if (read == FileReading::Result::tooLarge)
+        if (result == FileReading::Result::tooLarge)
             return true;
 
         std::string error;
 
-        if (read != FileReading::Result::ok || ! AtomicFile::replace (target, bytes.data(), bytes.size(), error))
+        if (result != FileReading::Result::ok || ! AtomicFile::replace (target, bytes.data(), bytes.size(), error))
             return false;
 
         totalBytes += bytes.size();
