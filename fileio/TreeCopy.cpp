@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -41,12 +42,6 @@ public:
             return false;
         }
 
-        if (::mkdir (to.c_str(), 0777) != 0 && errno != EEXIST)
-        {
-            ::closedir (folder);
-            return false;
-        }
-
         bool ok = true;
 
         while (const dirent* entry = ::readdir (folder))
@@ -74,13 +69,21 @@ public:
 
                 const int child = ::openat (::dirfd (folder), name.c_str(),
                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                ok = (child >= 0 && copyFolder (child, target, depth + 1)) && ok;
+
+                if (child >= 0 && makeTargetFolder (target))
+                    ok = copyFolder (child, target, depth + 1) && ok;
+                else
+                {
+                    if (child >= 0)
+                        ::close (child);
+
+                    ok = false;
+                }
             }
             else if (S_ISREG (info.st_mode) && (std::uint64_t) info.st_size <= limits.maxFileBytes
                      && files < limits.maxFiles && totalBytes + (std::uint64_t) info.st_size <= limits.maxTotalBytes)
             {
                 ++files;
-                totalBytes += (std::uint64_t) info.st_size;
                 ok = copyFile (::dirfd (folder), name, info, target) && ok;
             }
         }
@@ -89,35 +92,68 @@ public:
         return ok;
     }
 
+    int filesCopied() const noexcept { return copied; }
+
 private:
+    // A folder under the user's own: one that is there is entered only when it is a folder,
+    // never through a link.
+    static bool makeTargetFolder (const std::string& target)
+    {
+        struct stat info {};
+
+        if (::lstat (target.c_str(), &info) == 0)
+            return S_ISDIR (info.st_mode);
+
+        return errno == ENOENT && ::mkdir (target.c_str(), 0777) == 0;
+    }
+
     bool copyFile (int folder, const std::string& name, const struct stat& listed, const std::string& target)
     {
+        // A link in the user's folder is not written through, and a folder there is no file.
+        struct stat existing {};
+
+        if (::lstat (target.c_str(), &existing) == 0 ? ! S_ISREG (existing.st_mode) : errno != ENOENT)
+            return false;
+
         // Without blocking, in case a FIFO took the file's place since it was listed.
         const int fd = ::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 
         if (fd < 0)
             return false;
 
+        // The total is counted in the bytes read, as the file may have grown since it was listed.
+        const auto budget = std::min (limits.maxFileBytes, limits.maxTotalBytes - totalBytes);
         struct stat info {};
         std::string bytes;
-        const bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_ino == listed.st_ino
-                     && info.st_dev == listed.st_dev
-                     && FileReading::readAll (fd, (size_t) limits.maxFileBytes, bytes) == FileReading::Result::ok;
+        auto result = FileReading::Result::failed;
+
+        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_ino == listed.st_ino && info.st_dev == listed.st_dev)
+            result = FileReading::readAll (fd, (size_t) budget, bytes);
 
         ::close (fd);
+
+        if (result == FileReading::Result::tooLarge)
+            return true;
+
         std::string error;
-        return ok && AtomicFile::replace (target, bytes.data(), bytes.size(), error);
+
+        if (result != FileReading::Result::ok || ! AtomicFile::replace (target, bytes.data(), bytes.size(), error))
+            return false;
+
+        totalBytes += bytes.size();
+        ++copied;
+        return true;
     }
 
     const Limits limits;
-    int files = 0;
+    int files = 0, copied = 0;
     std::uint64_t totalBytes = 0;
 };
 } // namespace
 
-bool copyRegularFiles (const std::string& from, const std::string& to, const Limits& limits)
+Outcome copyRegularFiles (const std::string& from, const std::string& to, const Limits& limits)
 {
-    // The top folder is the one the caller names, links and all; nothing below it is followed.
+    // The top folders are the ones the caller names, links and all; nothing below them is followed.
     const int fd = ::open (from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (fd < 0 || ! makeFolders (to))
@@ -125,10 +161,11 @@ bool copyRegularFiles (const std::string& from, const std::string& to, const Lim
         if (fd >= 0)
             ::close (fd);
 
-        return false;
+        return { false, 0 };
     }
 
     Copier copier (limits);
-    return copier.copyFolder (fd, to, 0);
+    const bool complete = copier.copyFolder (fd, to, 0);
+    return { complete, copier.filesCopied() };
 }
 } // namespace TreeCopy

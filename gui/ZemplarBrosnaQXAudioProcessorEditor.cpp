@@ -338,8 +338,13 @@ bool ZemplarBrosnaQXAudioProcessorEditor::copyFactoryPresetFolders (const juce::
     bool copied = false;
     const auto versionFolder = factoryFolder.getChildFile ("Ver.1.0.0");
 
+    // Once a file has come over, the copy is marked even when another failed (a factory file
+    // the user cannot read): copied again, it would write the factory text over the user's edits.
     if (versionFolder.isDirectory())
-        copied = copy (versionFolder);
+    {
+        const auto outcome = copy (versionFolder);
+        copied = outcome.complete || outcome.filesCopied > 0;
+    }
 
     // The common set only fills a user folder that does not exist yet, and is never marked.
     if (! copied && ! userPresetFolder.isDirectory())

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -54,6 +55,24 @@ const std::string usage = usageOf ({ describeSynopsis, renderSynopsis, guiSynops
 bool isHelp (const std::string& arg)
 {
     return arg == "--help" || arg == "-h";
+}
+
+// Whether an option after the command asks for help; the word after an option that takes a
+// value is that value (a file may be called "-h").
+bool asksForHelp (const std::vector<std::string>& args)
+{
+    static const std::set<std::string> takeValues { "--in", "--out", "--rate", "--block", "--set", "--state-in",
+                                                    "--state-out", "--scale", "--screenshot" };
+
+    for (size_t i = 1; i < args.size(); ++i)
+    {
+        if (takeValues.count (args[i]) > 0)
+            ++i;
+        else if (isHelp (args[i]))
+            return true;
+    }
+
+    return false;
 }
 
 struct RenderOptions
@@ -330,19 +349,17 @@ int dispatch (const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
 
-    // "COMMAND --help" shows that command's usage.
-    if (args.size() == 2 && isHelp (args[1]))
-    {
-        const auto* synopsis = args[0] == "describe" ? describeSynopsis
-                             : args[0] == "render"   ? renderSynopsis
-                             : args[0] == "gui"      ? guiSynopsis
-                                                     : nullptr;
+    // "COMMAND --help" shows that command's usage, wherever the option stands after the command
+    // ("render PLUGIN --help"), unless it is another option's value.
+    const auto* synopsis = args[0] == "describe" ? describeSynopsis
+                         : args[0] == "render"   ? renderSynopsis
+                         : args[0] == "gui"      ? guiSynopsis
+                                                 : nullptr;
 
-        if (synopsis != nullptr)
-        {
-            out << usageOf ({ synopsis }) << std::endl;
-            return 0;
-        }
+    if (synopsis != nullptr && asksForHelp (args))
+    {
+        out << usageOf ({ synopsis }) << std::endl;
+        return 0;
     }
 
     if (args[0] == "describe")

@@ -18,6 +18,17 @@ PluginHost::~PluginHost()
     environment->Release();
 }
 
+bool PluginHost::tracedException (const std::string& what) const
+{
+    const std::lock_guard<std::mutex> lock (state->mutex);
+
+    for (auto trace = state->traces.rbegin(); trace != state->traces.rend(); ++trace)
+        if (trace->priority == kAAX_Trace_Priority_Exception)
+            return trace->text.size() >= what.size() && trace->text.compare (trace->text.size() - what.size(), what.size(), what) == 0;
+
+    return false;
+}
+
 bool PluginHost::load (const std::string& path, std::string& error)
 {
     if (! plugin.load (path, error))
@@ -50,7 +61,11 @@ bool PluginHost::load (const std::string& path, std::string& error)
 
     if (registerResult != ACF_OK)
     {
-        error = "the plug-in failed to register: " + std::to_string (registerResult);
+        // What the plug-in caught reaches the host as a trace only; running out of memory is
+        // said as such.
+        error = registerResult == AAX_ERROR_UNKNOWN_EXCEPTION && tracedException ("std::bad_alloc")
+                  ? "out of memory"
+                  : "the plug-in failed to register: " + std::to_string (registerResult);
         return false;
     }
 

@@ -49,6 +49,9 @@ public:
     std::vector<HostState::Assert> asserts() const;
 
 private:
+    // Whether the last exception the plug-in traced ends in this text (a type's name).
+    bool tracedException (const std::string& what) const;
+
     std::shared_ptr<HostState> state;
     HostEnvironment* environment = nullptr;
     PluginLibrary plugin;

@@ -1,31 +1,85 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include "PluginMessageThread.h"
 
 #include "AAX_CGUIThread.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
+
+namespace juce
+{
+// One step of the framework's Linux message loop (juce_linux_Messaging.cpp).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
 std::mutex holderMutex;
+
+// The framework's plug-in message thread, run the same way, except that a thread the system
+// cannot start (no memory left for its stack) is said at once: the framework's own would wait
+// ten seconds for it, then go on without one.
+class MessageThread : public juce::Thread
+{
+public:
+    MessageThread() : juce::Thread ("JUCE Plugin Message Thread") {}
+
+    ~MessageThread() override
+    {
+        if (ready)
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+
+        signalThreadShouldExit();
+        stopThread (-1);
+    }
+
+    // Whether the thread runs and has made itself the message thread.
+    bool start()
+    {
+        return startThread (Priority::high) && initialised.wait (10000) && ready;
+    }
+
+    void run() override
+    {
+        try
+        {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+            juce::XWindowSystem::getInstance();
+            ready = true;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+
+        initialised.signal();
+
+        while (ready && ! threadShouldExit())
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+private:
+    juce::WaitableEvent initialised;
+    std::atomic<bool> ready { false };
+};
 
 // Owned by JUCE's shutdown list: the framework deletes it before the message manager, when
 // its last initialiser (effect, GUI or description) goes away.
 class MessageThreadHolder : public juce::DeletedAtShutdown
 {
 public:
-    explicit MessageThreadHolder (std::unique_ptr<juce::MessageThread> t) : thread (std::move (t)) {}
+    explicit MessageThreadHolder (std::unique_ptr<MessageThread> t) : thread (std::move (t)) {}
     ~MessageThreadHolder() override;
 
     static MessageThreadHolder* instance;
 
 private:
-    std::unique_ptr<juce::MessageThread> thread;
+    std::unique_ptr<MessageThread> thread;
 };
 
 MessageThreadHolder* MessageThreadHolder::instance = nullptr;
@@ -78,7 +132,12 @@ void PluginMessageThread::ensureRunning()
 
     // The thread registers its own shutdown objects while it starts; the holder is registered
     // after them so the shutdown stops the thread before it deletes what the thread uses.
-    auto thread = std::make_unique<juce::MessageThread>();
+    auto thread = std::make_unique<MessageThread>();
+
+    // Thrown like any other allocation that fails, so that the caller's failure says what it is.
+    if (! thread->start())
+        throw std::bad_alloc();
+
     MessageThreadHolder::instance = new MessageThreadHolder (std::move (thread));
 }
 

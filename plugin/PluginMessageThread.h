@@ -9,7 +9,8 @@ namespace juce { class AudioProcessor; }
 class PluginMessageThread
 {
 public:
-    // Starts the thread unless it already runs. Safe from any thread.
+    // Starts the thread unless it already runs. Safe from any thread. Throws std::bad_alloc when
+    // the system cannot start it or it runs out of memory while it starts.
     static void ensureRunning();
 };
 

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <mutex>
+#include <vector>
+
 // The Open Sans files, embedded when the library is built.
 extern "C" const unsigned char zbqxOpenSansRegular[];
 extern "C" const unsigned long zbqxOpenSansRegular_size;
@@ -10,28 +13,58 @@ extern "C" const unsigned long zbqxOpenSansSemibold_size;
 extern "C" const unsigned char zbqxOpenSansBold[];
 extern "C" const unsigned long zbqxOpenSansBold_size;
 
-namespace Fonts
-{
-// The embedded data is constant from the moment the library is mapped, so the faces can be made
-// while the library's statics are built.
-const juce::Typeface::Ptr openSansMedium (juce::Typeface::createSystemTypefaceFor (zbqxOpenSansRegular, (size_t) zbqxOpenSansRegular_size));
-const juce::Typeface::Ptr openSansRegular (juce::Typeface::createSystemTypefaceFor (zbqxOpenSansRegular, (size_t) zbqxOpenSansRegular_size));
-const juce::Typeface::Ptr openSansSemiBold (juce::Typeface::createSystemTypefaceFor (zbqxOpenSansSemibold, (size_t) zbqxOpenSansSemibold_size));
-const juce::Typeface::Ptr openSansBold (juce::Typeface::createSystemTypefaceFor (zbqxOpenSansBold, (size_t) zbqxOpenSansBold_size));
-} // namespace Fonts
-
 namespace
 {
-// Making the faces builds the framework's font list before any user of the framework exists.
-// A library that is loaded and unloaded without ever being used (a host that only scans it) has
-// nobody to shut the framework down, so the list would stay behind: at unload, an initialiser
-// of our own is the last one and shuts the framework down. After a normal run it only starts
-// and stops the framework once more. Defined after the faces, it is destroyed before them.
-struct FrameworkShutdownAtUnload
+// Holds the faces made until the library is unloaded. Making a face builds the framework's font
+// list, perhaps while no user of the framework holds it up (a test that draws text without one).
+// Nobody would then shut the framework down and the list would stay behind, so at unload this
+// shuts the framework down first (after a normal run it only starts and stops it once more;
+// when that fails for want of memory, the unload goes on without it). It is made after the
+// first face, so it is destroyed before what making that face built.
+class FacesMade
 {
-    FrameworkShutdownAtUnload() = default;
-    ~FrameworkShutdownAtUnload() { const juce::ScopedJuceInitialiser_GUI last; }
-};
+public:
+    void add (juce::Typeface::Ptr face)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        faces.push_back (std::move (face));
+    }
 
-const FrameworkShutdownAtUnload frameworkShutdownAtUnload;
+    ~FacesMade()
+    {
+        try
+        {
+            const juce::ScopedJuceInitialiser_GUI last;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<juce::Typeface::Ptr> faces;
+};
 } // namespace
+
+namespace Fonts
+{
+juce::Typeface* EmbeddedTypeface::get() const
+{
+    std::call_once (made, [this]
+    {
+        const juce::Typeface::Ptr made = juce::Typeface::createSystemTypefaceFor (data, (size_t) *size);
+        static FacesMade facesMade;
+        facesMade.add (made);
+        face = made.get();
+    });
+
+    return face;
+}
+
+// Addresses only: nothing of them runs while the library loads.
+const EmbeddedTypeface openSansMedium (zbqxOpenSansRegular, &zbqxOpenSansRegular_size);
+const EmbeddedTypeface openSansRegular (zbqxOpenSansRegular, &zbqxOpenSansRegular_size);
+const EmbeddedTypeface openSansSemiBold (zbqxOpenSansSemibold, &zbqxOpenSansSemibold_size);
+const EmbeddedTypeface openSansBold (zbqxOpenSansBold, &zbqxOpenSansBold_size);
+} // namespace Fonts

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <mutex>
+
 // Identifiers and names of the state document, the preset file extension and the GUI
 // constants (palette, meter data, typefaces, credits, icon documents). One shared
 // definition serves every unit that includes this header.
@@ -75,10 +77,35 @@ extern const juce::Array<juce::Path> meterOutlines;
 // the packaged family, so openSansMedium is made from the Regular data.
 namespace Fonts
 {
-extern const juce::Typeface::Ptr openSansMedium;
-extern const juce::Typeface::Ptr openSansRegular;
-extern const juce::Typeface::Ptr openSansSemiBold;
-extern const juce::Typeface::Ptr openSansBold;
+// A face made the first time it is used, never while the library loads: there a failure (no
+// memory left) could not be caught and would end the host's process.
+class EmbeddedTypeface
+{
+public:
+    constexpr EmbeddedTypeface (const unsigned char* fontData, const unsigned long* fontSize) noexcept
+        : data (fontData), size (fontSize)
+    {
+    }
+
+    EmbeddedTypeface (const EmbeddedTypeface&) = delete;
+    EmbeddedTypeface& operator= (const EmbeddedTypeface&) = delete;
+
+    // The face; throws std::bad_alloc when it cannot be made, and is tried again at the next use.
+    juce::Typeface* get() const;
+    operator juce::Typeface::Ptr() const { return get(); }
+    juce::Typeface* operator->() const { return get(); }
+
+private:
+    const unsigned char* data;
+    const unsigned long* size;
+    mutable std::once_flag made;
+    mutable juce::Typeface* face = nullptr; // held until unload by the faces made (EmbeddedFonts.cpp)
+};
+
+extern const EmbeddedTypeface openSansMedium;
+extern const EmbeddedTypeface openSansRegular;
+extern const EmbeddedTypeface openSansSemiBold;
+extern const EmbeddedTypeface openSansBold;
 } // namespace Fonts
 
 // The SVG documents the icon buttons draw themselves from, one named constant per document:

@@ -3,8 +3,8 @@
 #
 #   bash tools/demo.sh [IN.wav]
 #
-# Installs what the build needs (Debian 12), as the test command does, builds the plug-in
-# library and the zbqx-host command, and renders IN.wav (mono or stereo) - or, without an
+# Installs what the build needs and is missing (Debian 12), as the test command does, builds
+# the plug-in library and the zbqx-host command, and renders IN.wav (mono or stereo) - or, without an
 # argument, a short plucked-string phrase synthesised with sox - into demo/<name>-brosna-qx.wav.
 # ZBQX_BUILD_DIR chooses the build tree (default: build).
 set -euo pipefail
@@ -26,8 +26,9 @@ if [ $# -eq 1 ]; then
     fi
 fi
 
-# Every package the build needs, every time: a check of only some of them let a machine
-# without one reach the configure step and stop there.
+# Every package the build needs is checked every time (a check of only some of them let a
+# machine without one reach the configure step and stop there); the package lists are updated
+# and packages installed only when one is missing.
 bash "$root/tools/install-deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

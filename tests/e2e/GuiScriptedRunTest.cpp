@@ -318,8 +318,6 @@ TEST (GuiScriptedRun, SaveChangeReloadAndSwitchRowsAsAUser)
     const auto about = session.waitForOtherWindow();
     EXPECT_FALSE (about.isEmpty()) << "the About box did not open";
     EXPECT_TRUE (session.windowBounds().contains (about));
-    juce::Thread::sleep (500); // its first animation frames
-    keepView (session.captureScreen (session.windowBounds()), "editor-about.png");
 
     EXPECT_EQ (0, session.close()) << session.hostErrors();
 }

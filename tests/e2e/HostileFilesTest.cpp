@@ -776,15 +776,38 @@ TEST (HostCommandUsage, HelpAndNoArguments)
     EXPECT_EQ (none.err.rfind ("usage: zbqx-host", 0), 0u) << none.err;
 }
 
+// Wherever the help option stands after the command, as the README shows it
+// ("render PLUGIN --help"), but not as another option's value.
 TEST (HostCommandUsage, EachCommandShowsItsOwnUsage)
 {
+    const std::string plugin = e2e::pluginPath();
+
     for (const std::string command : { "describe", "render", "gui" })
     {
-        SCOPED_TRACE (command);
-        const auto help = e2e::runHost ({ command, "--help" });
-        EXPECT_EQ (help.exitCode, 0) << help.err;
-        EXPECT_EQ (help.out.rfind ("usage: zbqx-host " + command + " PLUGIN", 0), 0u) << help.out;
-        EXPECT_EQ (help.out.find (command == "describe" ? "render" : "describe"), std::string::npos) << help.out;
-        EXPECT_EQ (help.err, "");
+        const std::vector<std::vector<std::string>> asks { { command, "--help" },
+                                                           { command, plugin, "--help" },
+                                                           { command, plugin, "-h" },
+                                                           { command, plugin, "--set", "ZBQX_000010=0.5", "--help" } };
+
+        for (const auto& args : asks)
+        {
+            std::string line;
+
+            for (const auto& arg : args)
+                line += (line.empty() ? "" : " ") + (arg == plugin ? std::string ("PLUGIN") : arg);
+
+            SCOPED_TRACE (line);
+            const auto help = e2e::runHost (args);
+            EXPECT_EQ (help.exitCode, 0) << help.err;
+            EXPECT_EQ (help.out.rfind ("usage: zbqx-host " + command + " PLUGIN", 0), 0u) << help.out;
+            EXPECT_EQ (help.out.find (command == "describe" ? "render" : "describe"), std::string::npos) << help.out;
+            EXPECT_EQ (help.err, "");
+        }
     }
+
+    // A value that looks like the option is the value: here the name of an input file.
+    const auto value = e2e::runHost ({ "render", plugin, "--in", "--help", "--out", "x.wav" });
+    EXPECT_EQ (value.exitCode, 1);
+    EXPECT_EQ (value.out, "");
+    EXPECT_NE (value.err.find ("--help"), std::string::npos) << value.err;
 }

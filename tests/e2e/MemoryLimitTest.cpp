@@ -206,3 +206,49 @@ TEST_F (MemoryLimit, RunningOutOfMemoryIsOneErrorLine)
     EXPECT_EQ (result.err, "zbqx-host: error: out of memory\n");
     EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
 }
+
+// Loading and registering the library in too little memory is an error line, never an abort:
+// nothing that can fail runs while the library loads (a failure there cannot be caught and
+// ends the host), and what the effect catches while it registers is said as running out of
+// memory. From the least address space in which the library loads at all, 6 MB in steps of
+// 32 KB: the typefaces, the message thread and the description all run out there.
+TEST_F (MemoryLimit, TooLittleMemoryToLoadIsOneErrorLineNeverAnAbort)
+{
+    if (addressSanitizer)
+        GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+
+    const std::vector<std::string> describe { "describe", e2e::pluginPath() };
+    const auto loads = [&] (int64_t bytes)
+    {
+        return e2e::runCommand (withAddressLimit (bytes), describe).err.find ("cannot load plug-in") == std::string::npos;
+    };
+
+    int64_t low = 4 * megabytes, high = 512 * megabytes;
+    ASSERT_EQ (e2e::runCommand (withAddressLimit (high), describe).exitCode, 0);
+
+    while (high - low > 32 * 1024)
+    {
+        const auto middle = (low + high) / 2;
+        (loads (middle) ? high : low) = middle;
+    }
+
+    int outOfMemory = 0;
+
+    for (auto bytes = low; bytes < high + 6 * megabytes; bytes += 32 * 1024)
+    {
+        const auto result = e2e::runCommand (withAddressLimit (bytes), describe);
+        SCOPED_TRACE (std::to_string (bytes / 1024) + " KB");
+
+        if (result.exitCode == 0)
+            continue;
+
+        ASSERT_EQ (result.exitCode, 1) << result.err;
+
+        if (result.err == "zbqx-host: error: out of memory\n")
+            ++outOfMemory;
+        else
+            ASSERT_EQ (result.err.rfind ("zbqx-host: error: cannot load plug-in ", 0), 0u) << result.err;
+    }
+
+    EXPECT_GT (outOfMemory, 0);
+}

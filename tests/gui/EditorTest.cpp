@@ -3,7 +3,11 @@
 #include "EditorParts.h"
 #include "EffectContainer.h"
 #include "ProductInfo.h"
+#include "ScratchFolder.h"
+#include "UnprivilegedChild.h"
 #include "ZemplarBrosnaQXAudioProcessorEditor.h"
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <stdexcept>
@@ -641,4 +645,42 @@ TEST_F (FactoryCopy, FailedVersionCopyStaysUnmarked)
 
     EXPECT_FALSE (Editor::copyFactoryPresetFolders (factory, user, false));
     EXPECT_EQ (user.loadFileAsString(), "in the way");
+}
+
+// A factory folder with a file the user cannot read: the copy that brought the others over is
+// marked, so the next opening copies nothing and the user's edit of a copied preset stays. The
+// unreadable file becomes no preset. Run by a user without privilege, as root reads any file.
+TEST_F (FactoryCopy, UsersEditSurvivesAFactoryFileTheyCannotRead)
+{
+    const ScratchFolder scratch;
+    const auto from = scratch.file().getChildFile ("Default Presets/ZemplarBrosnaQX");
+    const auto to = scratch.file().getChildFile ("Presets/ZemplarBrosnaQX");
+
+    for (const char* name : { "p0.tbqxp", "p1.tbqxp", "p2.tbqxp", "secret.tbqxp" })
+        makeFile (from, juce::String ("Ver.1.0.0/") + name, "<factory/>");
+
+    ASSERT_EQ (::chmod (from.getChildFile ("Ver.1.0.0/secret.tbqxp").getFullPathName().toRawUTF8(), 0), 0);
+    ASSERT_EQ (::chmod (scratch.path().c_str(), 0777), 0);
+    ASSERT_TRUE (to.getParentDirectory().createDirectory().wasOk());
+    ASSERT_EQ (::chmod (to.getParentDirectory().getFullPathName().toRawUTF8(), 0777), 0);
+
+    // Two openings of the editor, with the user's edit between them.
+    const int result = UnprivilegedChild::run (to.getParentDirectory().getFullPathName().toStdString(), [&]
+    {
+        const bool first = Editor::copyFactoryPresetFolders (from, to, false);
+
+        if (! to.getChildFile ("p0.tbqxp").replaceWithText ("<edited by the user/>"))
+            return 90;
+
+        const bool second = Editor::copyFactoryPresetFolders (from, to, first);
+        return (first ? 1 : 0) + (second ? 2 : 0);
+    });
+
+    if (result == -3)
+        GTEST_SKIP() << "a user without privilege cannot reach " << scratch.path();
+
+    EXPECT_EQ (result, 3) << "1 and 2: the first and the second opening marked the copy";
+    EXPECT_EQ (to.getChildFile ("p0.tbqxp").loadFileAsString(), juce::String ("<edited by the user/>"));
+    EXPECT_EQ (to.getChildFile ("p2.tbqxp").loadFileAsString(), juce::String ("<factory/>"));
+    EXPECT_FALSE (to.getChildFile ("secret.tbqxp").exists());
 }

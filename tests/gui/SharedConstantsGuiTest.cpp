@@ -87,10 +87,10 @@ TEST (SharedGuiConstants, CharacterSetsAndTexts)
     EXPECT_EQ (distinct.size(), 14u);
 }
 
-// The faces are made while the library's statics are built, before any test (or window) runs.
-TEST (SharedGuiConstants, TypefacesAreReadyAtLoadWithTheirFaces)
+// The faces are made at their first use.
+TEST (SharedGuiConstants, TypefacesAreMadeAtFirstUseWithTheirFaces)
 {
-    struct Case { const juce::Typeface::Ptr* face; bool bold; bool semiBold; };
+    struct Case { const Fonts::EmbeddedTypeface* face; bool bold; bool semiBold; };
     const Case cases[] { { &Fonts::openSansMedium, false, false },
                          { &Fonts::openSansRegular, false, false },
                          { &Fonts::openSansSemiBold, false, true },
