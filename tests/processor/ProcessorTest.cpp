@@ -439,13 +439,15 @@ TEST (Processor, ChannelChangeDuringAProgramChangeStartsNoCrossfade)
 
 // Automation of the channel from Clean to Drive after preparation stores the value, raises
 // the flags and starts the crossfade: the first sample is still the old chain's alone, the
-// following ones mix in the new chain.
+// following ones mix in the new chain. A bounce, so that the new chain is prepared at that
+// block's start rather than whenever the worker comes round.
 TEST (Processor, ChannelAutomationStartsTheCrossfadeAndRaisesFlags)
 {
     ZemplarBrosnaQXAudioProcessor p, cleanReference;
 
     for (auto* q : { &p, &cleanReference })
     {
+        q->setNonRealtime (true);
         q->channelType->setValueNotifyingHost (0.0f);
         q->prepareToPlay (44100.0, 512);
     }
@@ -486,8 +488,10 @@ TEST (Processor, SwitchRowAndStateFollowWhatTheParameterShows)
         const auto state = p.buildStateXml (false);
         EXPECT_TRUE (state.toString().contains (c.shownOn ? ">true<" : ">false<")) << c.hostValue;
 
-        // The state read back shows, and sounds, what the parameter showed.
+        // The state read back shows, and sounds, what the parameter showed (in a bounce, whose
+        // first block does the push the state load asked for).
         ZemplarBrosnaQXAudioProcessor restored;
+        restored.setNonRealtime (true);
         restored.prepareToPlay (48000.0, 256);
         juce::MemoryBlock block;
         p.getStateInformation (block);
