@@ -194,7 +194,7 @@ void BM_BlocksUntilHeard (benchmark::State& state, Change change, bool offline)
 
 const int registered = []
 {
-    for (Change change : { Change::none, Change::channel, Change::oversampling, Change::program })
+    for (Change change : { Change::none, Change::knob, Change::channel, Change::oversampling, Change::program })
         for (int factor = 0; factor < 4; ++factor)
             benchmark::RegisterBenchmark (("BM_SlowestBlockWithChange/" + std::string (nameOf (change)) + "/" + std::to_string (1 << factor) + "x").c_str(),
                                           [=] (benchmark::State& s) { BM_SlowestBlockWithChange (s, change, factor); })
