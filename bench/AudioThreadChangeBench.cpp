@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <time.h>
 #include <thread>
 #include <vector>
 
@@ -81,18 +82,25 @@ struct Rig
         }
     }
 
-    // One block of a sine: the time it took, the change included.
-    double block (Change change, int factor, int round)
+    // One block of a sine: the time it took, the change included, on the wall clock (what a
+    // deadline sees, preemption by other processes included) and in this thread's CPU time.
+    double block (Change change, int factor, int round, double* cpuMicroseconds = nullptr)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < frames; ++i)
                 buffer.setSample (ch, i, 0.4f * (float) std::sin (phase + 0.011 * i + ch));
         phase += 0.011 * frames;
 
+        timespec cpuStart {}, cpuEnd {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuStart);
         const auto start = Clock::now();
         arrive (change, factor, round);
         processor.processBlock (buffer, midi);
-        return std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+        const auto wall = std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        if (cpuMicroseconds != nullptr)
+            *cpuMicroseconds = 1.0e6 * (double) (cpuEnd.tv_sec - cpuStart.tv_sec) + 1.0e-3 * (double) (cpuEnd.tv_nsec - cpuStart.tv_nsec);
+        return wall;
     }
 
     ZemplarBrosnaQXAudioProcessor processor;
@@ -102,11 +110,12 @@ struct Rig
 };
 
 // The slowest block over rounds of: the change in one block, then blocks at the sound card's
-// pace until the amp model has nothing left to do (crossfade, fades and worker jobs ended).
+// pace until the amp model has nothing left to do (crossfade, fades and worker jobs ended),
+// and at least 300 blocks, so that a plain block is timed as often as a change's.
 void BM_SlowestBlockWithChange (benchmark::State& state, Change change, int factor)
 {
     Rig rig (factor, false);
-    double worst = 0.0, total = 0.0, worstOfChange = 0.0;
+    double worst = 0.0, worstCpu = 0.0, total = 0.0, worstOfChange = 0.0;
     long blocks = 0;
     int rounds = 0;
 
@@ -117,26 +126,31 @@ void BM_SlowestBlockWithChange (benchmark::State& state, Change change, int fact
             auto next = Clock::now();
             for (int b = 0; b < 2000; ++b)
             {
-                const double us = rig.block (b == 0 ? change : Change::none, factor, round);
+                double cpu = 0.0;
+                const double us = rig.block (b == 0 ? change : Change::none, factor, round, &cpu);
                 worst = std::max (worst, us);
+                worstCpu = std::max (worstCpu, cpu);
                 if (b == 0)
                     worstOfChange = std::max (worstOfChange, us);
                 total += us;
                 ++blocks;
                 next += blockPeriod;
                 std::this_thread::sleep_until (next);
-                if (b > 4 && ! rig.processor.preamp.hasPendingWork() && ! rig.processor.preamp.isCrossfadeRunning()
-                    && (rig.processor.preamp.getFadeState() == FadeState::On || rig.processor.preamp.getFadeState() == FadeState::Off))
+                const auto& preamp = rig.processor.preamp;
+                if (b >= 300 && ! preamp.hasPendingWork() && ! preamp.isCrossfadeRunning()
+                    && (preamp.getFadeState() == FadeState::On || preamp.getFadeState() == FadeState::Off))
                     break;
             }
         }
     }
 
     state.counters["worst_block_us"] = worst;
+    state.counters["worst_block_cpu_us"] = worstCpu;
     state.counters["worst_change_block_us"] = worstOfChange;
     state.counters["mean_block_us"] = total / (double) std::max (1L, blocks);
     state.counters["budget_quarter_us"] = 1.0e6 * frames / rate / 4.0;
-    state.SetLabel (std::string (nameOf (change)) + " at " + std::to_string (1 << factor) + "x, " + std::to_string (rounds) + " rounds");
+    state.SetLabel (std::string (nameOf (change)) + " at " + std::to_string (1 << factor) + "x, " + std::to_string (rounds) + " rounds, "
+                    + std::to_string (blocks) + " blocks");
 }
 
 // How many blocks after the one that carries it a change is heard: the knob and the channel

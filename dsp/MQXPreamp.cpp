@@ -413,7 +413,7 @@ void MQXPreamp::applyAllParametersUnderLease()
     fadeLength = crossfadeLength (sampleRate);
     fadeStep = 1.0f / (float) fadeLength;
     silenceReached.store (false);
-    crossfadeRunning = false;
+    crossfadeRunning.store (false, std::memory_order_relaxed);
     reprepPending.store (false);
     warmUpPending.store (false);
 }
@@ -598,7 +598,11 @@ void MQXPreamp::adoptRequests (bool inlineWork)
     if (commits == 0)
         return;
 
-    // A knob of the chain being switched in waits until the chain is handed back.
+    if ((commits & (1u << 2)) != 0)
+        adoptChannel (inlineWork);
+
+    // A knob of the chain being switched in (asked for just now, perhaps) waits until the
+    // chain is handed back.
     constexpr uint32_t cleanKnobs = 1u << 3;
     constexpr uint32_t driveKnobs = (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7);
     const uint32_t held = commits & (switchJob == 0 ? cleanKnobs : switchJob == 1 ? driveKnobs : 0u);
@@ -608,8 +612,6 @@ void MQXPreamp::adoptRequests (bool inlineWork)
         commits &= ~held;
     }
 
-    if ((commits & (1u << 2)) != 0)
-        adoptChannel (inlineWork);
     if ((commits & cleanKnobs) != 0)
         cleanChain.commitCleanLevel();
     if ((commits & (1u << 4)) != 0)
@@ -629,7 +631,7 @@ void MQXPreamp::adoptChannel (bool inlineWork)
         return;
 
     channelTarget.store (requested);
-    crossfadeRunning = false;
+    crossfadeRunning.store (false, std::memory_order_relaxed);
 
     // Back to the chain that is heard: nothing to prepare, the crossfade just ended.
     if (requested != channelPlaying.load (std::memory_order_relaxed))
@@ -675,7 +677,7 @@ void MQXPreamp::startCrossfade (int target)
     fadeStep = 1.0f / (float) fadeLength;
     newGain = 0.0f;
     oldGain = 1.0f;
-    crossfadeRunning = true;
+    crossfadeRunning.store (true, std::memory_order_relaxed);
 }
 
 void MQXPreamp::applyOnState()
@@ -926,7 +928,7 @@ void MQXPreamp::processCore (float* left, float* right, int numSamples)
     inputPeakLevel.store (level, std::memory_order_relaxed);
 
     const int playing = channelPlaying.load (std::memory_order_relaxed);
-    if (crossfadeRunning)
+    if (crossfadeRunning.load (std::memory_order_relaxed))
     {
         float* xl = crossfadeLeft.data();
         float* xr = crossfadeRight.data();
@@ -947,12 +949,12 @@ void MQXPreamp::processCore (float* left, float* right, int numSamples)
                 newGain += fadeStep;
                 oldGain -= fadeStep;
             }
-            else if (crossfadeRunning)
+            else if (crossfadeRunning.load (std::memory_order_relaxed))
             {
                 channelPlaying.store (crossfadeTarget, std::memory_order_release);
                 newGain = 1.0f;
                 oldGain = 0.0f;
-                crossfadeRunning = false;
+                crossfadeRunning.store (false, std::memory_order_relaxed);
             }
         }
     }

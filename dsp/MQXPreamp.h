@@ -58,8 +58,10 @@
 //   the block and waits for it to end. The lease ends with chainReady true, which publishes
 //   everything written under it to the next block.
 // * controlMutex keeps the worker's jobs and the synchronous control operations of a
-//   preparation (setSampleRate, reset, applyAllParameters, update, softReset) apart. The
-//   audio thread takes it only offline.
+//   preparation (setSampleRate, reset, applyAllParameters, update, softReset) apart. Those
+//   wait for the worker and for a running block, so they belong to a preparation while no
+//   block runs, never to the audio thread in real time. The audio thread takes the mutex
+//   only offline.
 // * Offline (a bounce) the heavy work cannot wait for the worker: where in the audio it
 //   lands would depend on the machine's load. There the block start does it itself, under
 //   controlMutex (waiting for a job the worker may still be finishing), at the first block
@@ -117,8 +119,8 @@ public:
     FadeState getFadeState() const { return fadeState.load (std::memory_order_acquire); }
     int getPlayingChannel() const { return channelPlaying.load (std::memory_order_acquire); }
     bool isSilenceReached() const { return silenceReached.load (std::memory_order_acquire); }
-    // Audio-thread data: read these only while no block runs.
-    bool isCrossfadeRunning() const { return crossfadeRunning; }
+    bool isCrossfadeRunning() const { return crossfadeRunning.load (std::memory_order_relaxed); }
+    // Audio-thread data: read these only while no block runs and the worker is stopped.
     int getFadeLength() const { return fadeLength; }
     int getActiveOversamplingIndex (int channel) const;
 
@@ -199,7 +201,7 @@ private:
     std::atomic<int> channelRequested { 0 };
     std::atomic<int> channelTarget { -1 };
     std::atomic<int> channelPlaying { 0 };
-    bool crossfadeRunning = false;
+    std::atomic<bool> crossfadeRunning { false };
     int crossfadeTarget = 0;
     float oldGain = 0.0f;
     float newGain = 1.0f;

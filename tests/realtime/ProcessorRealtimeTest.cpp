@@ -96,7 +96,9 @@ TEST (ProcessorRealtime, CounterSeesLocksWaitsAndTheHeap)
         c.call();
         const auto counts = callCounter::stop();
         if (c.allocates >= 0)
+        {
             EXPECT_EQ (counts.allocations > 0, c.allocates == 1) << c.what << ", first " << (counts.first != nullptr ? counts.first : "");
+        }
         EXPECT_EQ (counts.frees > 0, c.frees) << c.what;
         EXPECT_EQ (counts.blocking > 0, c.blocks) << c.what;
     }

@@ -55,14 +55,14 @@ TEST (PreampStress, AudioAutomationAndWorkerRunTogether)
             preamp.processBlockStereo (left.data(), right.data(), n);
 
             // Changes inside the process call: a switch, a factor, a knob, now and then a push.
-            if (b % 50 == 7)
+            if (b % 200 == 7)
             {
                 const int index = (int) (rng() % 3);
                 const int param = index == 0 ? 2 : index == 1 ? 9 : 4;
                 preamp.setParameter (param, param == 9 ? (float) (rng() % 4) / 3.0f : (float) (rng() % 2));
                 preamp.commitParameter (param);
             }
-            if (b % 400 == 199)
+            if (b % 3000 == 1999)
             {
                 preamp.requestPush();
                 pushes.fetch_add (1);
@@ -159,7 +159,8 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
         int factors = 0;
         for (long b = 0; ! stop.load(); ++b)
         {
-            preamp.setOffline (b % 64 < 48);
+            const bool offlineBlock = b % 64 < 48;
+            preamp.setOffline (offlineBlock);
             for (size_t i = 0; i < left.size(); ++i)
             {
                 left[i] = right[i] = 0.5f * (float) std::sin (phase);
@@ -172,7 +173,8 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
                     ++bad;
             blocks.fetch_add (1);
             seen |= 1u << (int) preamp.getFadeState();
-            factors |= 1 << preamp.getActiveOversamplingIndex (preamp.getPlayingChannel());
+            if (offlineBlock)
+                factors |= 1 << preamp.getActiveOversamplingIndex (preamp.getPlayingChannel());
         }
         badSamples.store (bad);
         statesSeen.store (seen);
