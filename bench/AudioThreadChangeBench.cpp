@@ -118,6 +118,8 @@ void BM_SlowestBlockWithChange (benchmark::State& state, Change change, int fact
     double worst = 0.0, worstCpu = 0.0, total = 0.0, worstOfChange = 0.0;
     long blocks = 0;
     int rounds = 0;
+    std::vector<double> times;
+    times.reserve (20000);
 
     for (auto _ : state)
     {
@@ -130,6 +132,7 @@ void BM_SlowestBlockWithChange (benchmark::State& state, Change change, int fact
                 const double us = rig.block (b == 0 ? change : Change::none, factor, round, &cpu);
                 worst = std::max (worst, us);
                 worstCpu = std::max (worstCpu, cpu);
+                times.push_back (us);
                 if (b == 0)
                     worstOfChange = std::max (worstOfChange, us);
                 total += us;
@@ -144,6 +147,11 @@ void BM_SlowestBlockWithChange (benchmark::State& state, Change change, int fact
         }
     }
 
+    // A shared machine preempts now and then: the high percentiles show the blocks' own cost.
+    std::sort (times.begin(), times.end());
+    const auto percentile = [&times] (double p) { return times.empty() ? 0.0 : times[(size_t) (p * (double) (times.size() - 1))]; };
+    state.counters["p99_block_us"] = percentile (0.99);
+    state.counters["p999_block_us"] = percentile (0.999);
     state.counters["worst_block_us"] = worst;
     state.counters["worst_block_cpu_us"] = worstCpu;
     state.counters["worst_change_block_us"] = worstOfChange;
