@@ -533,12 +533,13 @@ void MQXPreamp::performDueWork()
             return;
 
         takeChains();
-        // A block may have switched the effect on since the look above.
+        // A block may have switched the effect on since the look above. The flags go down
+        // only once the work is done, so that nobody takes it for done while it runs.
         if (idle())
         {
+            prepareChannel (channelTarget.load());
             reprepPending.store (false);
             warmUpPending.store (false);
-            prepareChannel (channelTarget.load());
         }
         returnChains (true);
         return;
@@ -546,9 +547,9 @@ void MQXPreamp::performDueWork()
 
     if (warmUpPending.load (std::memory_order_acquire) && ! switching.load (std::memory_order_acquire))
     {
-        warmUpPending.store (false);
         const bool wasReady = takeChains();
         warmUpChain (channelTarget.load());
+        warmUpPending.store (false);
         returnChains (wasReady);
     }
 }
