@@ -150,13 +150,14 @@ void BM_SlowestBlockWithChange (benchmark::State& state, Change change, int fact
     // A shared machine preempts now and then: the high percentiles show the blocks' own cost.
     std::sort (times.begin(), times.end());
     const auto percentile = [&times] (double p) { return times.empty() ? 0.0 : times[(size_t) (p * (double) (times.size() - 1))]; };
+    const double quarter = 1.0e6 * frames / rate / 4.0;
+    state.counters["blocks_over_quarter"] = (double) (times.end() - std::upper_bound (times.begin(), times.end(), quarter));
     state.counters["p99_block_us"] = percentile (0.99);
     state.counters["p999_block_us"] = percentile (0.999);
     state.counters["worst_block_us"] = worst;
     state.counters["worst_block_cpu_us"] = worstCpu;
     state.counters["worst_change_block_us"] = worstOfChange;
     state.counters["mean_block_us"] = total / (double) std::max (1L, blocks);
-    state.counters["budget_quarter_us"] = 1.0e6 * frames / rate / 4.0;
     state.SetLabel (std::string (nameOf (change)) + " at " + std::to_string (1 << factor) + "x, " + std::to_string (rounds) + " rounds, "
                     + std::to_string (blocks) + " blocks");
 }
