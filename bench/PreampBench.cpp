@@ -170,21 +170,26 @@ void preampWarmUp (benchmark::State& state, int channel, int index)
     state.SetLabel (std::string (channel == 0 ? "Clean " : "Drive ") + std::to_string (1 << index) + "x");
 }
 
-// A channel switch as the thread that commits it waits for it: the new chain is prepared and
-// warmed up before the crossfade can start. Switching back to the chain being played is
-// untimed; it prepares nothing.
+// A channel switch until the crossfade can start: the new chain is prepared and warmed up,
+// by the committing thread in the old model, at the next block start in the current one
+// (offline, as the model runs unless told otherwise), so both are timed with a one-sample
+// block after the commit. Switching back to the chain being played is untimed; it prepares
+// nothing.
 template <typename Preamp>
 void preampChannelSwitch (benchmark::State& state, int channel, int index)
 {
     auto preamp = std::make_unique<Preamp>();
     push (*preamp, 1 - channel, index);
+    float left = 0.0f, right = 0.0f;
     for (auto _ : state)
     {
         preamp->setParameter (2, (float) channel);
         preamp->commitParameter (2);
+        preamp->processBlockStereo (&left, &right, 1);
         state.PauseTiming();
         preamp->setParameter (2, (float) (1 - channel));
         preamp->commitParameter (2);
+        preamp->processBlockStereo (&left, &right, 1);
         state.ResumeTiming();
     }
     state.SetLabel (std::string ("to ") + (channel == 0 ? "Clean " : "Drive ") + std::to_string (1 << index) + "x");

@@ -5,6 +5,7 @@
 #include "TubeModelData.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -77,9 +78,8 @@ MQXPreamp::MQXPreamp()
 {
     name = "MQXPreamp";
     numParameters = numParams;
-    parameters = new float[numParams];
     for (int i = 0; i < numParams; ++i)
-        setParameter (i, getDefaultParameter (i));
+        storeParameter (i, getDefaultParameter (i));
 
     copyTubeTables();
     tablesWired = true;
@@ -93,27 +93,64 @@ MQXPreamp::MQXPreamp()
 
 MQXPreamp::~MQXPreamp()
 {
-    const bool ticking = isTimerRunning();
-    stopTimer();
+    stopWorker();
+}
 
-    // A tick already running on the message thread holds controlMutex: let it finish before
-    // the chains it works on go away.
+void MQXPreamp::startWorker (std::function<void()> idleTask)
+{
+    if (worker.joinable())
+        return;
+
+    workerIdleTask = std::move (idleTask);
     {
-        const std::lock_guard<std::mutex> lock (controlMutex);
+        const std::lock_guard<std::mutex> lock (workerStopMutex);
+        workerStopRequested = false;
     }
+    worker = std::thread ([this] { runWorker(); });
+}
 
-    // A tick the message thread has picked but not yet begun ends before any message posted
-    // now runs: a host may destroy the plug-in on any thread, so wait for one to pass.
-    if (ticking && ! juce::MessageManager::existsAndIsCurrentThread())
+void MQXPreamp::stopWorker()
+{
+    if (! worker.joinable())
+        return;
+
     {
-        auto passed = std::make_shared<juce::WaitableEvent>();
-
-        if (juce::MessageManager::callAsync ([passed] { passed->signal(); }))
-            passed->wait (2000);
+        const std::lock_guard<std::mutex> lock (workerStopMutex);
+        workerStopRequested = true;
     }
+    workerStop.notify_all();
+    worker.join();
+    workerId.store (std::thread::id(), std::memory_order_release);
+}
 
-    delete[] parameters;
-    parameters = nullptr;
+bool MQXPreamp::isWorkerThread() const
+{
+    return workerId.load (std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+void MQXPreamp::runWorker()
+{
+    workerId.store (std::this_thread::get_id(), std::memory_order_release);
+    std::unique_lock<std::mutex> stopLock (workerStopMutex);
+
+    while (! workerStopRequested)
+    {
+        stopLock.unlock();
+
+        if (workerIdleTask)
+            workerIdleTask();
+
+        {
+            const std::lock_guard<std::mutex> lock (controlMutex);
+            // Offline the block starts do this work, at a place in the audio that does not
+            // depend on when the worker comes round.
+            if (! offline.load (std::memory_order_acquire))
+                performWork();
+        }
+
+        stopLock.lock();
+        workerStop.wait_for (stopLock, std::chrono::milliseconds (workerPollMs), [this] { return workerStopRequested; });
+    }
 }
 
 void MQXPreamp::copyTubeTables()
@@ -181,11 +218,21 @@ int MQXPreamp::getActiveOversamplingIndex (int channel) const
 //==============================================================================
 void MQXPreamp::setSampleRate (float rate)
 {
+    const std::lock_guard<std::mutex> lock (controlMutex);
     DspBase::setSampleRate (rate);
     inputGain.setSampleRate (rate);
     cleanChain.setSampleRate (rate);
     driveChain.setSampleRate (rate);
     alignment.setSampleRate (rate);
+}
+
+void MQXPreamp::reset()
+{
+    const std::lock_guard<std::mutex> lock (controlMutex);
+    const bool wasReady = takeChains();
+    clearState();
+    initCoefficients();
+    returnChains (wasReady);
 }
 
 void MQXPreamp::clearState()
@@ -198,16 +245,14 @@ void MQXPreamp::clearState()
 
 void MQXPreamp::softReset()
 {
-    std::lock_guard<std::mutex> lock (controlMutex);
+    const std::lock_guard<std::mutex> lock (controlMutex);
     const bool wasReady = takeChains();
     clearState();
     returnChains (wasReady);
 
+    // The worker, or offline the next block start, warms the chain up again.
     if (processingStarted.load (std::memory_order_acquire))
-    {
         warmUpPending.store (true, std::memory_order_release);
-        startTimerHz (10);
-    }
 }
 
 void MQXPreamp::initCoefficients()
@@ -222,9 +267,9 @@ void MQXPreamp::initCoefficients()
 
 void MQXPreamp::update()
 {
-    std::lock_guard<std::mutex> lock (controlMutex);
-    updateChannel();
+    const std::lock_guard<std::mutex> lock (controlMutex);
     takeChains();
+    adoptChannel (true);
     applyOnState();
     inputGain.update();
     prepareChannel (channelTarget.load());
@@ -237,6 +282,11 @@ float MQXPreamp::getDefaultParameter (int index)
     return (index >= 0 && index < numParams) ? paramTable[index].defaultValue : 0.0f;
 }
 
+float MQXPreamp::getParameter (int index) const
+{
+    return (index >= 0 && index < numParams) ? values[index].load (std::memory_order_relaxed) : 0.0f;
+}
+
 const char* MQXPreamp::getParameterName (int index)
 {
     return (index >= 0 && index < numParams) ? paramTable[index].name : "";
@@ -244,7 +294,6 @@ const char* MQXPreamp::getParameterName (int index)
 
 void MQXPreamp::setParameter (int index, float value)
 {
-    std::lock_guard<std::mutex> lock (controlMutex);
     storeParameter (index, value);
 }
 
@@ -253,7 +302,7 @@ void MQXPreamp::storeParameter (int index, float value)
     if (index < 0 || index >= numParams)
         return;
 
-    parameters[index] = value;
+    values[index].store (value, std::memory_order_relaxed);
 
     switch (index)
     {
@@ -284,24 +333,22 @@ void MQXPreamp::commitParameter (int index)
     if (index < 0 || index >= numParams || index == 1 || index == 8)
         return;
 
-    std::lock_guard<std::mutex> lock (controlMutex);
-    switch (index)
-    {
-        case 0:
-            onCommitPending.store (true, std::memory_order_release);
-            // The timer warms the chain up once the fade to Off has ended.
-            if (! onRequested.load (std::memory_order_acquire))
-                startTimerHz (10);
-            break;
-        case 2: updateChannel(); break;
-        case 3: cleanChain.commitCleanLevel(); break;
-        case 4: driveChain.commitDriveGain(); break;
-        case 5:
-        case 6:
-        case 7: driveChain.commitTone(); break;
-        case 9: updateOversampling(); break;
-        default: break;
-    }
+    // The next block start adopts it; the value is stored already, so the release orders it
+    // before the commit.
+    pendingCommits.fetch_or (1u << index, std::memory_order_acq_rel);
+}
+
+void MQXPreamp::requestPush()
+{
+    pushRequests.fetch_add (1, std::memory_order_acq_rel);
+}
+
+bool MQXPreamp::hasPendingWork() const
+{
+    return pendingCommits.load (std::memory_order_acquire) != 0
+           || pushesDone.load (std::memory_order_acquire) != pushRequests.load (std::memory_order_acquire)
+           || switching.load (std::memory_order_acquire) || reprepPending.load (std::memory_order_acquire)
+           || warmUpPending.load (std::memory_order_acquire);
 }
 
 void MQXPreamp::setBlockSize (int numSamples, bool reallocate)
@@ -322,7 +369,7 @@ void MQXPreamp::allocateBuffers (int numSamples, bool reallocate)
 
 void MQXPreamp::applyAllParameters()
 {
-    std::lock_guard<std::mutex> lock (controlMutex);
+    const std::lock_guard<std::mutex> lock (controlMutex);
     takeChains();
     applyAllParametersUnderLease();
     returnChains (true);
@@ -333,12 +380,20 @@ void MQXPreamp::applyAllParametersUnderLease()
     if (! tablesWired)
         return;
 
+    // Everything asked for so far is settled by this push; what is asked for from here on
+    // is adopted after it.
+    pendingCommits.store (0, std::memory_order_release);
+
     for (int i = 0; i < numParams; ++i)
-        storeParameter (i, parameters[i]);
+        storeParameter (i, values[i].load (std::memory_order_relaxed));
 
     const int channel = channelRequested.load();
     channelPlaying.store (channel, std::memory_order_release);
     channelTarget.store (channel);
+    switchRequest.store (-1);
+    switchReady.store (-1);
+    switchJob = -1;
+    switching.store (false, std::memory_order_release);
     prepareChannel (channel);
 
     // Before the first block this push is where the effect starts (a bounce, a project being
@@ -358,12 +413,7 @@ void MQXPreamp::applyAllParametersUnderLease()
     fadeLength = crossfadeLength (sampleRate);
     fadeStep = 1.0f / (float) fadeLength;
     silenceReached.store (false);
-    crossfadeRunning = false;
-
-    // Everything asked for so far is settled by this push.
-    onCommitPending.store (false);
-    oversamplingFadePending.store (false);
-    crossfadeStartPending.store (noCrossfadeRequest);
+    crossfadeRunning.store (false, std::memory_order_relaxed);
     reprepPending.store (false);
     warmUpPending.store (false);
 }
@@ -379,55 +429,20 @@ bool MQXPreamp::takeChains()
 
 void MQXPreamp::returnChains (bool ready) { chainReady.store (ready, std::memory_order_seq_cst); }
 
-void MQXPreamp::updateChannel()
+void MQXPreamp::prepareSwitchChain (int channel)
 {
-    const int requested = channelRequested.load();
-    if (requested == channelTarget.load())
-        return;
-
-    // From here on blocks play the playing chain alone and leave every other chain alone.
-    switching.store (true, std::memory_order_seq_cst);
-    while (inBlock.load (std::memory_order_seq_cst))
-        std::this_thread::yield();
-
-    channelTarget.store (requested);
-
-    // Back to the chain that is heard: nothing to prepare, the crossfade just ends.
-    if (requested == channelPlaying.load (std::memory_order_acquire))
+    const int factor = oversamplingRequested.load();
+    if (channel == 0)
     {
-        crossfadeStartPending.store (cancelCrossfade, std::memory_order_release);
+        cleanChain.setFactor (factor);
+        cleanChain.prepareForSwitch();
     }
-    else
+    else if (channel == 1)
     {
-        crossfadeStartPending.store (noCrossfadeRequest);
-        const int factor = oversamplingRequested.load();
-        if (requested == 0)
-        {
-            cleanChain.setFactor (factor);
-            cleanChain.prepareForSwitch();
-        }
-        else if (requested == 1)
-        {
-            driveChain.setFactor (factor);
-            driveChain.prepareForSwitch();
-        }
-        warmUpChain (requested);
-        crossfadeStartPending.store (requested, std::memory_order_release);
+        driveChain.setFactor (factor);
+        driveChain.prepareForSwitch();
     }
-
-    switching.store (false, std::memory_order_seq_cst);
-}
-
-void MQXPreamp::updateOversampling()
-{
-    const int requested = oversamplingRequested.load();
-    if (requested == oversamplingCommitted.load())
-        return;
-
-    oversamplingCommitted.store (requested);
-    reprepPending.store (true, std::memory_order_release);
-    oversamplingFadePending.store (true, std::memory_order_release);
-    startTimerHz (10);
+    warmUpChain (channel);
 }
 
 void MQXPreamp::prepareChannel (int channel)
@@ -462,8 +477,6 @@ void MQXPreamp::prepareChannel (int channel)
     dryGain = 1.0f;
     fadeState.store (onApplied ? FadeState::FadeInFromSilence : FadeState::Off, std::memory_order_release);
     silenceReached.store (false);
-    // A fade to silence asked for before this preparation is void now.
-    oversamplingFadePending.store (false);
 }
 
 void MQXPreamp::warmUpChain (int channel)
@@ -475,74 +488,75 @@ void MQXPreamp::warmUpChain (int channel)
         driveChain.processWarmUp (frames);
 }
 
-bool MQXPreamp::performDueWork()
+// With controlMutex held: on the worker, or offline at a block start (no block running).
+void MQXPreamp::performWork()
 {
-    const FadeState state = fadeState.load (std::memory_order_acquire);
+    if (pushesDone.load (std::memory_order_acquire) != pushRequests.load (std::memory_order_acquire))
+        performPush();
 
-    if (reprepPending.load (std::memory_order_acquire))
+    const int channel = switchRequest.exchange (-1, std::memory_order_acq_rel);
+    if (channel >= 0)
     {
-        if (state == FadeState::Silent || state == FadeState::Off)
-        {
-            reprepPending.store (false);
-            warmUpPending.store (false);
-            takeChains();
-            prepareChannel (channelTarget.load());
-            returnChains (true);
-            stopTimer();
-        }
-        else if (state == FadeState::On || state == FadeState::FadeInFromDry || state == FadeState::FadeInFromSilence)
-        {
-            // Switched on again before the new factor was applied: fade to silence first.
-            oversamplingFadePending.store (true, std::memory_order_release);
-        }
-        return true;
+        // No block touches this chain until it is handed back.
+        prepareSwitchChain (channel);
+        switchReady.store (channel, std::memory_order_release);
     }
 
-    if (warmUpPending.load (std::memory_order_acquire))
-    {
-        warmUpPending.store (false);
-        const bool wasReady = takeChains();
-        warmUpChain (channelTarget.load());
-        returnChains (wasReady);
-        stopTimer();
-        return true;
-    }
-
-    return false;
+    performDueWork();
 }
 
-void MQXPreamp::timerCallback()
+void MQXPreamp::performPush()
 {
-    std::lock_guard<std::mutex> lock (controlMutex);
+    const uint32_t asked = pushRequests.load (std::memory_order_acquire);
+    takeChains();
+    clearState();
+    initCoefficients();
+    applyAllParametersUnderLease();
+    // The lease ends first, so a block that sees the push done finds the chains ready.
+    returnChains (true);
+    pushesDone.store (asked, std::memory_order_release);
+}
 
-    // Offline the block starts do this work, at a place in the audio that does not depend on
-    // when this tick comes.
-    if (offline.load (std::memory_order_acquire))
+void MQXPreamp::performDueWork()
+{
+    if (reprepPending.load (std::memory_order_acquire))
+    {
+        // Only while no chain is heard (zeros in Silent, the input in Off) and no chain is
+        // being switched in; the block start fades to silence first when the effect was
+        // switched on again before this came round.
+        const auto idle = [this]
+        {
+            const FadeState state = fadeState.load (std::memory_order_acquire);
+            return (state == FadeState::Silent || state == FadeState::Off) && ! switching.load (std::memory_order_acquire);
+        };
+        if (! idle())
+            return;
+
+        takeChains();
+        // A block may have switched the effect on since the look above. The flags go down
+        // only once the work is done, so that nobody takes it for done while it runs.
+        if (idle())
+        {
+            prepareChannel (channelTarget.load());
+            reprepPending.store (false);
+            warmUpPending.store (false);
+        }
+        returnChains (true);
         return;
+    }
 
-    if (performDueWork())
-        return;
-
-    // Keep ticking while a switch-off is still on its way to Off.
-    const FadeState state = fadeState.load (std::memory_order_acquire);
-    const bool offPending = onCommitPending.load (std::memory_order_acquire)
-                            || state == FadeState::FadeOutToDry
-                            || (! onRequested.load (std::memory_order_acquire) && state != FadeState::Off);
-    if (! offPending)
-        stopTimer();
+    if (warmUpPending.load (std::memory_order_acquire) && ! switching.load (std::memory_order_acquire))
+    {
+        const bool wasReady = takeChains();
+        warmUpChain (channelTarget.load());
+        warmUpPending.store (false);
+        returnChains (wasReady);
+    }
 }
 
 void MQXPreamp::setOffline (bool isOffline)
 {
     offline.store (isOffline, std::memory_order_release);
-}
-
-void MQXPreamp::performDueWorkOffline()
-{
-    // Only the audio thread runs blocks, and no block is running now, so taking the chains
-    // below does not wait; controlMutex keeps the control threads out meanwhile.
-    std::lock_guard<std::mutex> lock (controlMutex);
-    performDueWork();
 }
 
 //==============================================================================
@@ -574,25 +588,87 @@ void MQXPreamp::processChain (int channel, float* left, float* right, int numSam
     }
 }
 
-void MQXPreamp::adoptRequests (bool isSwitching)
+void MQXPreamp::adoptRequests (bool inlineWork)
 {
-    if (isSwitching)
+    // A chain the worker has prepared for a switch comes back first.
+    const int prepared = switchReady.exchange (-1, std::memory_order_acq_rel);
+    if (prepared >= 0)
+        finishSwitch (prepared, inlineWork);
+
+    uint32_t commits = pendingCommits.exchange (0, std::memory_order_acq_rel);
+    if (commits == 0)
+        return;
+
+    if ((commits & (1u << 2)) != 0)
+        adoptChannel (inlineWork);
+
+    // A knob of the chain being switched in (asked for just now, perhaps) waits until the
+    // chain is handed back.
+    constexpr uint32_t cleanKnobs = 1u << 3;
+    constexpr uint32_t driveKnobs = (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7);
+    const uint32_t held = commits & (switchJob == 0 ? cleanKnobs : switchJob == 1 ? driveKnobs : 0u);
+    if (held != 0)
     {
-        crossfadeRunning = false;
-    }
-    else
-    {
-        const int request = crossfadeStartPending.exchange (noCrossfadeRequest, std::memory_order_acq_rel);
-        if (request == cancelCrossfade)
-            crossfadeRunning = false;
-        else if (request >= 0)
-            startCrossfade (request);
+        pendingCommits.fetch_or (held, std::memory_order_acq_rel);
+        commits &= ~held;
     }
 
-    if (onCommitPending.exchange (false, std::memory_order_acq_rel))
+    if ((commits & cleanKnobs) != 0)
+        cleanChain.commitCleanLevel();
+    if ((commits & (1u << 4)) != 0)
+        driveChain.commitDriveGain();
+    if ((commits & ((1u << 5) | (1u << 6) | (1u << 7))) != 0)
+        driveChain.commitTone();
+    if ((commits & 1u) != 0)
         applyOnState();
-    if (oversamplingFadePending.exchange (false, std::memory_order_acq_rel))
-        startOversamplingFade();
+    if ((commits & (1u << 9)) != 0)
+        updateOversampling();
+}
+
+void MQXPreamp::adoptChannel (bool inlineWork)
+{
+    const int requested = channelRequested.load();
+    if (requested == channelTarget.load())
+        return;
+
+    channelTarget.store (requested);
+    crossfadeRunning.store (false, std::memory_order_relaxed);
+
+    // Back to the chain that is heard: nothing to prepare, the crossfade just ended.
+    if (requested != channelPlaying.load (std::memory_order_relaxed))
+        beginSwitch (requested, inlineWork);
+}
+
+void MQXPreamp::beginSwitch (int channel, bool inlineWork)
+{
+    if (inlineWork && switchJob < 0)
+    {
+        prepareSwitchChain (channel);
+        startCrossfade (channel);
+        return;
+    }
+
+    // One chain at a time on the worker: a switch asked for while another chain is being
+    // prepared follows once that one is handed back.
+    if (switchJob >= 0)
+        return;
+
+    switchJob = channel;
+    switching.store (true, std::memory_order_release);
+    switchRequest.store (channel, std::memory_order_release);
+}
+
+void MQXPreamp::finishSwitch (int channel, bool inlineWork)
+{
+    switchJob = -1;
+    switching.store (false, std::memory_order_release);
+
+    const int target = channelTarget.load();
+    const int playing = channelPlaying.load (std::memory_order_relaxed);
+    if (channel == target && channel != playing)
+        startCrossfade (channel);
+    else if (target != playing)
+        beginSwitch (target, inlineWork);
 }
 
 void MQXPreamp::startCrossfade (int target)
@@ -602,7 +678,7 @@ void MQXPreamp::startCrossfade (int target)
     fadeStep = 1.0f / (float) fadeLength;
     newGain = 0.0f;
     oldGain = 1.0f;
-    crossfadeRunning = true;
+    crossfadeRunning.store (true, std::memory_order_relaxed);
 }
 
 void MQXPreamp::applyOnState()
@@ -615,6 +691,17 @@ void MQXPreamp::applyOnState()
     fadeStep = 1.0f / (float) fadeLength;
     fadeState.store (requested ? FadeState::FadeInFromDry : FadeState::FadeOutToDry, std::memory_order_release);
     onApplied = requested;
+}
+
+void MQXPreamp::updateOversampling()
+{
+    const int requested = oversamplingRequested.load();
+    if (requested == oversamplingCommitted.load())
+        return;
+
+    oversamplingCommitted.store (requested);
+    reprepPending.store (true, std::memory_order_release);
+    startOversamplingFade();
 }
 
 void MQXPreamp::startOversamplingFade()
@@ -634,14 +721,13 @@ void MQXPreamp::startOversamplingFade()
     fadeStep = 1.0f / (float) fadeLength;
 }
 
-void MQXPreamp::finishFadeToOff (bool isSwitching)
+void MQXPreamp::finishFadeToOff()
 {
-    // A chain being switched in belongs to the switching thread; it is warmed up there.
-    const int playing = channelPlaying.load (std::memory_order_relaxed);
+    // A chain being switched in belongs to the worker; it is warmed up there.
     inputGain.clearState();
-    if (! isSwitching || playing == 0)
+    if (switchJob != 0)
         cleanChain.clearState();
-    if (! isSwitching || playing == 1)
+    if (switchJob != 1)
         driveChain.clearState();
     alignment.clearState();
     warmUpPending.store (true, std::memory_order_release);
@@ -652,41 +738,62 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
 {
     constexpr bool stereo = NumChannels == 2;
 
-    processingStarted.store (true, std::memory_order_relaxed);
-
-    if (offline.load (std::memory_order_acquire)
-        && (reprepPending.load (std::memory_order_acquire) || warmUpPending.load (std::memory_order_acquire)))
-        performDueWorkOffline();
-
-    inBlock.store (true, std::memory_order_seq_cst);
-    const bool ready = chainReady.load (std::memory_order_seq_cst);
-    const bool isSwitching = switching.load (std::memory_order_seq_cst);
-
-    const auto leave = [this] { inBlock.store (false, std::memory_order_release); };
     const auto zero = [&]
     {
-        silenceReached.store (true, std::memory_order_release);
         std::fill (left, left + numSamples, 0.0f);
         if (stereo)
             std::fill (right, right + numSamples, 0.0f);
     };
 
     if (! tablesWired || numSamples <= 0)
-        return leave();
+        return;
+
+    // Offline the heavy work is done here, at the first block start after it fell due, and
+    // the worker leaves it alone; in real time this thread never takes the lock.
+    std::unique_lock<std::mutex> offlineLock;
+    const bool inlineWork = offline.load (std::memory_order_acquire);
+    if (inlineWork)
+    {
+        offlineLock = std::unique_lock<std::mutex> (controlMutex);
+        performWork();
+    }
+
+    // A full push asked for and not yet done: silence, as while processing was suspended for
+    // it, and nothing else is touched.
+    if (pushesDone.load (std::memory_order_acquire) != pushRequests.load (std::memory_order_acquire))
+        return zero();
+
+    processingStarted.store (true, std::memory_order_relaxed);
+
+    inBlock.store (true, std::memory_order_seq_cst);
+    const bool ready = chainReady.load (std::memory_order_seq_cst);
+    const auto leave = [this] { inBlock.store (false, std::memory_order_release); };
 
     if (! ready)
     {
-        // Someone else is preparing or warming up a chain: touch nothing but the block.
+        // The worker is re-preparing or warming up a chain: touch nothing but the block.
         if (fadeState.load (std::memory_order_acquire) == FadeState::Silent)
+        {
+            silenceReached.store (true, std::memory_order_release);
             zero();
+        }
         return leave();
     }
 
-    adoptRequests (isSwitching);
+    adoptRequests (inlineWork);
     FadeState state = fadeState.load (std::memory_order_relaxed);
+
+    // A re-preparation still waits while the effect was switched on again: fade to silence
+    // first, once the fade in has ended.
+    if (state == FadeState::On && reprepPending.load (std::memory_order_acquire))
+    {
+        startOversamplingFade();
+        state = fadeState.load (std::memory_order_relaxed);
+    }
 
     if (state == FadeState::Silent)
     {
+        silenceReached.store (true, std::memory_order_release);
         zero();
         return leave();
     }
@@ -772,7 +879,7 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         limitToFloatRange (right, numSamples);
 
     if (state == FadeState::Off)
-        finishFadeToOff (isSwitching);
+        finishFadeToOff();
     fadeState.store (state, std::memory_order_release);
     leave();
 }
@@ -822,7 +929,7 @@ void MQXPreamp::processCore (float* left, float* right, int numSamples)
     inputPeakLevel.store (level, std::memory_order_relaxed);
 
     const int playing = channelPlaying.load (std::memory_order_relaxed);
-    if (crossfadeRunning)
+    if (crossfadeRunning.load (std::memory_order_relaxed))
     {
         float* xl = crossfadeLeft.data();
         float* xr = crossfadeRight.data();
@@ -843,12 +950,12 @@ void MQXPreamp::processCore (float* left, float* right, int numSamples)
                 newGain += fadeStep;
                 oldGain -= fadeStep;
             }
-            else if (crossfadeRunning)
+            else if (crossfadeRunning.load (std::memory_order_relaxed))
             {
                 channelPlaying.store (crossfadeTarget, std::memory_order_release);
                 newGain = 1.0f;
                 oldGain = 0.0f;
-                crossfadeRunning = false;
+                crossfadeRunning.store (false, std::memory_order_relaxed);
             }
         }
     }

@@ -8,8 +8,12 @@
 #include "SmoothVolumeFx.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // The amp model: a Clean and a Drive chain behind an input gain ramp, with a dry path
@@ -19,57 +23,62 @@
 //
 // Threads and who may touch what
 // ------------------------------
-// Three kinds of thread call in: the audio thread (block entries), the thread that changes
-// parameters (setParameter, commitParameter) and the message thread (timerCallback). The
-// processor's full push (setSampleRate, setBlockSize, reset, applyAllParameters) runs while
-// processing is suspended.
+// A host may change parameters and programs on any thread, the audio thread included (VST3
+// and LV2 deliver them inside the process call), so every change is safe on every thread:
 //
-// * Every control operation off the audio thread (setParameter, commits, the timer,
-//   applyAllParameters, update, softReset) holds controlMutex, so two of them never prepare
-//   or warm up a chain at the same time nor write the parameter array together. The audio
-//   thread never takes it; what it reads of the parameters is held in atomics.
-// * The audio thread owns the fade machine: fade state, gains, lengths, the crossfade and the
-//   playing channel. Commits that start a transition do not write them; they post a request
-//   (onCommitPending, oversamplingFadePending, crossfadeStartPending) that the next block
-//   adopts before it processes anything. Nothing audible happens between two blocks, so the
-//   transition starts at the same sample as if it had been written directly.
-// * Knob commits compute their coefficients on the committing thread; the gliding networks
-//   hand them to the audio thread themselves, which adopts them at its next block start.
-// * Re-preparing or warming up a chain that the audio thread may be playing (the timer's
-//   work, applyAllParameters, update, softReset) happens under a lease: chainReady is
-//   cleared and the caller waits until no block is running (inBlock). A block that finds
-//   chainReady false touches no chain and no fade data: it outputs zeros in state Silent
-//   and passes the input unchanged otherwise. The store-then-load pairs on chainReady and
-//   inBlock are sequentially consistent, so either the block sees the lease or the lease
-//   holder sees the block and waits for it to end. The lease ends with chainReady true,
-//   which publishes everything written under it to the next block.
-// * A channel switch prepares and warms up the new chain while the old one keeps playing:
-//   switching is set and the caller waits for the running block to end; from then on blocks
-//   cancel any crossfade and play only the playing chain, which stays fixed until the switch
-//   ends. A switch back to the chain being played prepares nothing (that chain is heard);
-//   it only ends the crossfade. Otherwise the new chain, which no block touches, is
-//   prepared and warmed up, and the crossfade start is posted to the audio thread.
-// * The timer re-prepares after an oversampling change only in state Silent or Off, never
-//   during a fade to the dry input; an oversampling change that a switch-off overtook is
-//   still applied once Off is reached. If the effect was switched on again before the tick,
-//   the timer first asks the audio thread to fade to silence.
-// * The end of a fade to Off clears the modules on the audio thread (all but a chain that a
-//   running switch is preparing) and marks a warm-up pending; the timer that the switch-off
-//   commit started performs it, so the audio thread never starts the timer (which locks).
-// * Offline (a bounce, rendering faster or slower than real time) the timer's work cannot
-//   wait for a tick: the tick's position in the audio would depend on the machine's speed.
-//   There the block entry does that work itself, under controlMutex and before it marks the
-//   block as running, at the first block start after the work fell due; the timer leaves it
-//   alone. Real time, the block entry only reads the flag.
-class MQXPreamp : public ModuleModel, public juce::Timer
+// * setParameter, commitParameter and requestPush never allocate, lock, wait or make a
+//   system call, on any thread. setParameter stores the value in atomics; commitParameter
+//   and requestPush only record what was asked for (pendingCommits, pushRequests).
+// * The audio thread owns the fade machine: fade state, gains, lengths, the crossfade, the
+//   playing and the target channel. At each block start it adopts what was recorded: knob
+//   commits compute their coefficients there (the gliding networks take them at the same
+//   block start), on/off and oversampling commits start their fades there, and a channel
+//   commit either ends the crossfade (back to the chain being heard) or asks for the new
+//   chain. Nothing audible happens between two blocks, so each change starts at the same
+//   sample whichever thread made it.
+// * What is heavy runs on the worker, a thread the model owns (startWorker / stopWorker,
+//   off the audio thread). It needs no message loop: it polls the atomics every
+//   workerPollMs and sleeps between polls, so the audio thread never wakes it. Its jobs:
+//   preparing and warming up a chain for a channel switch (switchRequest -> switchReady);
+//   re-preparing the target chain after an oversampling change once Silent or Off is
+//   reached (reprepPending); warming the chain up after a fade to Off (warmUpPending); and
+//   the full push a program change asks for (pushRequests -> pushesDone). The audio thread
+//   goes on playing what it plays meanwhile: the old chain during a switch, zeros in
+//   Silent, the input in Off, and zeros while a full push is pending, as processing used
+//   to be suspended for it.
+// * A chain being switched in belongs to the worker until switchReady hands it back: blocks
+//   play only the playing chain, leave a knob commit for that chain pending, and the end
+//   of a fade to Off clears every module but that chain.
+// * Re-preparing or warming up a chain that the audio thread may be playing, and the full
+//   push, happen under a lease: chainReady is cleared and the worker waits until no block
+//   is running (inBlock). A block that finds chainReady false touches no chain, no fade
+//   data and no recorded request: it outputs zeros in state Silent and passes the input
+//   unchanged otherwise. The store-then-load pairs on chainReady and inBlock are
+//   sequentially consistent, so either the block sees the lease or the lease holder sees
+//   the block and waits for it to end. The lease ends with chainReady true, which publishes
+//   everything written under it to the next block.
+// * controlMutex keeps the worker's jobs and the synchronous control operations of a
+//   preparation (setSampleRate, reset, applyAllParameters, update, softReset) apart. Those
+//   wait for the worker and for a running block, so they belong to a preparation while no
+//   block runs, never to the audio thread in real time. The audio thread takes the mutex
+//   only offline.
+// * Offline (a bounce) the heavy work cannot wait for the worker: where in the audio it
+//   lands would depend on the machine's load. There the block start does it itself, under
+//   controlMutex (waiting for a job the worker may still be finishing), at the first block
+//   start after it fell due, and the worker leaves it alone. The output is then the same on
+//   every run. A model that no processor has told otherwise runs this way.
+class MQXPreamp : public ModuleModel
 {
 public:
     static constexpr int numParams = 10;
+    // How often the worker looks for work.
+    static constexpr int workerPollMs = 2;
 
     MQXPreamp();
     ~MQXPreamp() override;
 
     void setSampleRate (float rate) override;
+    void reset() override;
     void clearState() override;
     void softReset() override;
     void initCoefficients() override;
@@ -81,16 +90,28 @@ public:
     void setParameter (int index, float value) override;
     void commitParameter (int index) override;
     float getDefaultParameter (int index) override;
+    float getParameter (int index) const override;
     const char* getParameterName (int index) override;
     void setBlockSize (int numSamples, bool reallocate) override;
     void allocateBuffers (int numSamples, bool reallocate) override;
     void applyAllParameters() override;
 
-    void timerCallback() override;
+    // Any thread: a full push (reset, then every stored value applied at once and the chain
+    // warmed up), done at the next block start offline and by the worker in real time.
+    // Blocks are silent until it is done.
+    void requestPush();
 
-    // Offline the deferred work of the timer runs at block starts instead (see above).
+    // The worker. idleTask, if given, runs on it at every poll.
+    void startWorker (std::function<void()> idleTask = {});
+    void stopWorker();
+    bool isWorkerThread() const;
+
+    // Offline the block starts do the heavy work themselves (see above).
     void setOffline (bool isOffline);
     bool isOffline() const { return offline.load (std::memory_order_acquire); }
+
+    // True while a recorded change still waits for a block start or for the worker.
+    bool hasPendingWork() const;
 
     // The input peak after the input gain, 0..1; the editor polls it.
     std::atomic<float> inputPeakLevel { 0.0f };
@@ -98,8 +119,8 @@ public:
     FadeState getFadeState() const { return fadeState.load (std::memory_order_acquire); }
     int getPlayingChannel() const { return channelPlaying.load (std::memory_order_acquire); }
     bool isSilenceReached() const { return silenceReached.load (std::memory_order_acquire); }
-    // Audio-thread data: read these only while no block runs.
-    bool isCrossfadeRunning() const { return crossfadeRunning; }
+    bool isCrossfadeRunning() const { return crossfadeRunning.load (std::memory_order_relaxed); }
+    // Audio-thread data: read these only while no block runs and the worker is stopped.
     int getFadeLength() const { return fadeLength; }
     int getActiveOversamplingIndex (int channel) const;
 
@@ -134,21 +155,28 @@ private:
     template <int NumChannels> void processCore (float* left, float* right, int numSamples);
     void storeParameter (int index, float value);
     void processChain (int channel, float* left, float* right, int numSamples, bool stereo);
-    void adoptRequests (bool isSwitching);
+    // inlineWork: prepare a chain for a switch here (offline, or a control thread under the
+    // lease) instead of asking the worker.
+    void adoptRequests (bool inlineWork);
+    void adoptChannel (bool inlineWork);
+    void beginSwitch (int channel, bool inlineWork);
+    void finishSwitch (int channel, bool inlineWork);
     void startCrossfade (int target);
     void applyOnState();
     void startOversamplingFade();
-    void finishFadeToOff (bool isSwitching);
-
-    void updateChannel();
     void updateOversampling();
+    void finishFadeToOff();
+
+    void prepareSwitchChain (int channel);
     void prepareChannel (int channel);
     void warmUpChain (int channel);
     void applyAllParametersUnderLease();
-    bool performDueWork();
-    void performDueWorkOffline();
+    void performWork();
+    void performPush();
+    void performDueWork();
     bool takeChains();
     void returnChains (bool ready);
+    void runWorker();
 
     void copyTubeTables();
     void wireTubeTables();
@@ -156,6 +184,7 @@ private:
     bool tablesWired = false;
     MQXCleanAllStages cleanChain;
     MQXAllStages driveChain;
+    std::atomic<float> values[numParams] {};
     std::atomic<bool> onRequested { true };
     bool onApplied = false;
     std::vector<float> fadeLeft, fadeRight;
@@ -172,7 +201,7 @@ private:
     std::atomic<int> channelRequested { 0 };
     std::atomic<int> channelTarget { -1 };
     std::atomic<int> channelPlaying { 0 };
-    bool crossfadeRunning = false;
+    std::atomic<bool> crossfadeRunning { false };
     int crossfadeTarget = 0;
     float oldGain = 0.0f;
     float newGain = 1.0f;
@@ -183,19 +212,29 @@ private:
     std::atomic<bool> processingStarted { false };
     std::atomic<bool> warmUpPending { false };
     std::atomic<bool> chainReady { false };
-    std::atomic<bool> switching { false };
 
-    // Hand-offs between the control threads and the audio thread (see above).
+    // Hand-offs between the threads (see above).
     std::mutex controlMutex;
     std::atomic<bool> inBlock { false };
-    std::atomic<bool> onCommitPending { false };
-    std::atomic<bool> oversamplingFadePending { false };
+    std::atomic<uint32_t> pendingCommits { 0 };
+    std::atomic<uint32_t> pushRequests { 0 };
+    std::atomic<uint32_t> pushesDone { 0 };
     std::atomic<bool> reprepPending { false };
-    std::atomic<bool> offline { false };
-    // A channel index to crossfade to, or one of these.
-    static constexpr int noCrossfadeRequest = -1;
-    static constexpr int cancelCrossfade = -2;
-    std::atomic<int> crossfadeStartPending { noCrossfadeRequest };
+    std::atomic<bool> offline { true };
+    // The chain the worker prepares for a switch (-1: none), as the audio thread asked for it
+    // and as the worker hands it back; switching is true from the request until the block
+    // start that takes the chain back.
+    std::atomic<int> switchRequest { -1 };
+    std::atomic<int> switchReady { -1 };
+    std::atomic<bool> switching { false };
+    int switchJob = -1;
+
+    std::thread worker;
+    std::atomic<std::thread::id> workerId {};
+    std::function<void()> workerIdleTask;
+    std::mutex workerStopMutex;
+    std::condition_variable workerStop;
+    bool workerStopRequested = false;
 
     TubeTable2D tubeTables[3];
     TubeCurve tubeCurve;

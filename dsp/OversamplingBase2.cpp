@@ -36,7 +36,7 @@ void OversamplingBase2::loadCoefficients()
 {
     const int index = oversamplingIndex.load (std::memory_order_relaxed);
     loadOversamplingCoefficients (index, b, a);
-    activeIndex = index;
+    activeIndex.store (index, std::memory_order_relaxed);
     filtersActive = index != 0;
     OversamplingBase2::clearState();
 }

@@ -32,7 +32,8 @@ public:
     void antiAliasingMono (double* sample) { runLowpass (aliasing, sample, nullptr); }
     void antiAliasingStereo (double* left, double* right) { runLowpass (aliasing, left, right); }
 
-    int getActiveIndex() const { return activeIndex; }
+    // Any thread may ask which factor runs, while the amp model's worker re-prepares.
+    int getActiveIndex() const { return activeIndex.load (std::memory_order_relaxed); }
     float getOversampledRate() const { return oversampledRate; }
 
 protected:
@@ -40,7 +41,7 @@ protected:
     // so a chain's frame loops are built once per factor; an index outside 0..3 calls nothing.
     template <typename Fn> void withActiveFactor (Fn&& fn) const
     {
-        switch (activeIndex)
+        switch (activeIndex.load (std::memory_order_relaxed))
         {
             case 0: fn (std::integral_constant<int, 1>()); break;
             case 1: fn (std::integral_constant<int, 2>()); break;
@@ -96,7 +97,7 @@ protected:
     }
 
     std::atomic<int> oversamplingIndex { 0 };
-    int activeIndex = 0;
+    std::atomic<int> activeIndex { 0 };
     bool filtersActive = false;
     float hostSampleRate = 44100.0f;
     float oversampledRate = 44100.0f;

@@ -64,9 +64,16 @@ ZemplarBrosnaQXAudioProcessor::ZemplarBrosnaQXAudioProcessor()
 
     initPrograms();
     prepared = false;
+
+    preamp.setOffline (isNonRealtime());
+    preamp.startWorker ([this] { notifyHostOfMovedParameters(); });
 }
 
-ZemplarBrosnaQXAudioProcessor::~ZemplarBrosnaQXAudioProcessor() = default;
+ZemplarBrosnaQXAudioProcessor::~ZemplarBrosnaQXAudioProcessor()
+{
+    // Its idle task tells the host through the parameters, which go before the amp model.
+    preamp.stopWorker();
+}
 
 void ZemplarBrosnaQXAudioProcessor::addProcessorParameter (juce::AudioProcessorParameter* parameter,
                                                            const juce::String& id, int numSteps,
@@ -219,22 +226,16 @@ void ZemplarBrosnaQXAudioProcessor::setCurrentProgram (int index)
         return;
 
     currentProgram = index;
-    suspendProcessing (true);
     dspSynced = false;
 
     auto& program = programs[index];
-    const auto& params = getParameters();
+    const int row = program.activeChannel;
 
-    for (int i = 0; i < numParams && i < params.size(); ++i)
-    {
-        const int row = program.activeChannel;
-        params[i]->setValueNotifyingHost (program.values[isValidRow (row) ? row : 0][i]);
-    }
+    for (int i = 0; i < numParams && i < paramInfos.size(); ++i)
+        applyProgramValue (i, program.values[isValidRow (row) ? row : 0][i]);
 
     if (prepared)
-        pushAllParametersToDsp();
-
-    suspendProcessing (false);
+        requestDspPush();
 
     controlsNeedRefresh = true;
     programChanged = true;
@@ -268,6 +269,10 @@ void ZemplarBrosnaQXAudioProcessor::parameterValueChanged (int parameterIndex, f
     if (parameterIndex < 0 || parameterIndex >= paramInfos.size())
         return;
 
+    // Our own report of a program change to the host: row and amp model have the value.
+    if (notifyingThread.load (std::memory_order_acquire) == std::this_thread::get_id())
+        return;
+
     if (std::isnan (newValue))
     {
         // Not a value: the parameter goes back to what the row holds, and nothing else changes.
@@ -298,6 +303,44 @@ void ZemplarBrosnaQXAudioProcessor::storeParameterValue (int index, float value)
         preamp.commitParameter (index);
 }
 
+// A program's value as the listener would take it, without telling anyone yet: what the
+// parameter moved by is told to the host from the worker.
+void ZemplarBrosnaQXAudioProcessor::applyProgramValue (int index, float value)
+{
+    auto* parameter = getParameters()[index];
+    const float before = parameter->getValue();
+    parameter->setValue (value);
+    storeParameterValue (index, value);
+
+    if (parameter->getValue() != before)
+        hostNotifications.fetch_or (1u << index, std::memory_order_acq_rel);
+}
+
+void ZemplarBrosnaQXAudioProcessor::requestDspPush()
+{
+    preamp.requestPush();
+    dspSynced = true;
+}
+
+// On the amp model's worker: tells the host, the editor's attachments and every other
+// listener of the parameters that a program change moved. Our own listener ignores it.
+void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
+{
+    if (hostNotifications.load (std::memory_order_acquire) == 0)
+        return;
+
+    const std::lock_guard<std::mutex> lock (notifyMutex);
+    const uint32_t moved = hostNotifications.exchange (0, std::memory_order_acq_rel);
+    notifyingThread.store (std::this_thread::get_id(), std::memory_order_release);
+    const auto& params = getParameters();
+
+    for (int i = 0; i < params.size() && i < 32; ++i)
+        if ((moved & (1u << i)) != 0)
+            params[i]->sendValueChangedMessageToListeners (params[i]->getValue());
+
+    notifyingThread.store (std::thread::id(), std::memory_order_release);
+}
+
 void ZemplarBrosnaQXAudioProcessor::setParameterValue (int index, float value)
 {
     if (index >= 0 && index < paramInfos.size())
@@ -317,7 +360,7 @@ float ZemplarBrosnaQXAudioProcessor::getProgramValue (int index) const
 void ZemplarBrosnaQXAudioProcessor::syncDspIfPrepared()
 {
     if (prepared)
-        pushAllParametersToDsp();
+        requestDspPush();
 }
 
 //==============================================================================
@@ -466,15 +509,16 @@ float ZemplarBrosnaQXAudioProcessor::readValueElement (const juce::XmlElement& e
 
 void ZemplarBrosnaQXAudioProcessor::applyValueElements (const juce::XmlElement* first)
 {
-    const auto& params = getParameters();
-
     for (auto* e = first; e != nullptr; e = e->getNextElement())
     {
         const auto id = DocumentReading::attributeAt (*e, 0);
 
         for (auto* info : paramInfos)
             if (info->paramID == id)
-                params[info->paramIndex]->setValueNotifyingHost (readValueElement (*e, *info, true));
+            {
+                applyProgramValue (info->paramIndex, readValueElement (*e, *info, true));
+                presetCompareNeeded = true;
+            }
     }
 }
 
@@ -514,14 +558,11 @@ int ZemplarBrosnaQXAudioProcessor::loadPresetForm (const juce::XmlElement& xml)
     if (DocumentReading::attributeAt (*properties, 0) != ProductInfo::productIdentifier)
         return loadOtherProduct;
 
-    suspendProcessing (true);
     dspSynced = false;
     applyValueElements (properties->getFirstChildElement());
 
     if (prepared)
-        pushAllParametersToDsp();
-
-    suspendProcessing (false);
+        requestDspPush();
 
     return DocumentReading::readNumber (DocumentReading::attributeAt (*properties, 2)) > 1.0
                ? loadNewerPreset

@@ -6,10 +6,22 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // The plug-in's processing object: ten host parameters, twelve A/B programs, the amp model,
 // the host state and preset documents, and the flags and GUI values the editor polls.
+//
+// Parameter changes, program changes and state loads may come on any thread, the audio
+// thread included. None of them suspends processing or prepares the amp model on the
+// calling thread: a parameter change reaches the amp model as a recorded commit, and a
+// program change sets the parameters without notifying, stores the row and asks the amp
+// model for a full push (silent until done, see MQXPreamp). The host is told of every
+// parameter that moved from the amp model's worker, off the audio thread: JUCE's
+// notification locks the parameter's listener list and, in the VST3 client, the message
+// manager's thread id.
 class ZemplarBrosnaQXAudioProcessor : public juce::AudioProcessor,
                                       public juce::AudioProcessorParameter::Listener
 {
@@ -69,6 +81,7 @@ public:
     int loadStateXml (const juce::XmlElement* xml, bool presetForm);
     bool isPresetModified (const juce::XmlElement* xml) const;
 
+    // Synchronous full push, for a preparation (no block runs meanwhile).
     void pushAllParametersToDsp();
     void initPrograms();
 
@@ -101,9 +114,18 @@ public:
     juce::String presetExtension;
 
 private:
+    // Parameters a program change moved that the host has not been told of yet, one bit each;
+    // and the thread telling it, whose echo in parameterValueChanged is ignored.
+    std::atomic<uint32_t> hostNotifications { 0 };
+    std::atomic<std::thread::id> notifyingThread {};
+    std::mutex notifyMutex;
+
     void addProcessorParameter (juce::AudioProcessorParameter* parameter, const juce::String& id,
                                 int numSteps, bool isChoice, float defaultValue);
     void storeParameterValue (int index, float value);
+    void applyProgramValue (int index, float value);
+    void requestDspPush();
+    void notifyHostOfMovedParameters();
     float dspValue (int index) const;
     void writeRowValues (juce::XmlElement& parent, int program, int row) const;
     void writeValueElement (juce::XmlElement& parent, int program, int row, int paramIndex,

@@ -5,9 +5,11 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -61,6 +63,19 @@ int samplesWhile (MQXPreamp& p, FadeState state, int limit)
         ++n;
     }
     return n;
+}
+
+// Real time: what is heavy waits for the worker. Runs it until done() holds (at most 5 s),
+// then stops it again, so a test decides when the worker comes round.
+template <typename Done>
+bool letWorkerRun (MQXPreamp& p, Done&& done)
+{
+    p.startWorker();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    p.stopWorker();
+    return done();
 }
 
 //==============================================================================
@@ -295,16 +310,16 @@ TEST (MQXPreamp, OnAtExactlyHalfIsOffAndOffPassesInputBitForBit)
     };
     check (0);
 
-    // Across an oversampling commit and the re-preparation at the next tick.
+    // Across an oversampling commit and the re-preparation at the next block start.
     p->setParameter (9, 1.0f);
     p->commitParameter (9);
     check (512);
     EXPECT_TRUE (p->isSilenceReached());
     EXPECT_EQ (p->getActiveOversamplingIndex (1), 0);
-    p->timerCallback();
+    check (1024);
     EXPECT_EQ (p->getActiveOversamplingIndex (1), 3);
     EXPECT_EQ (p->getFadeState(), FadeState::Off);
-    check (1024);
+    check (1536);
 }
 
 TEST (MQXPreamp, RepreparingWaitsForTheFadeToDryToEnd)
@@ -315,27 +330,30 @@ TEST (MQXPreamp, RepreparingWaitsForTheFadeToDryToEnd)
     samplesWhile (*p, FadeState::On, 10);
     ASSERT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
 
-    // Switched off half way to silence: the tick during the fade to the dry input waits.
+    // Switched off half way to silence: the block starts during the fade to the dry input
+    // leave the chain alone.
     p->setParameter (0, 0.0f);
     p->commitParameter (0);
     samplesWhile (*p, FadeState::FadeOutToSilence, 10);
     ASSERT_EQ (p->getFadeState(), FadeState::FadeOutToDry);
-    p->timerCallback();
-    EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToDry);
-    EXPECT_EQ (p->getActiveOversamplingIndex (0), 0);
-
     samplesWhile (*p, FadeState::FadeOutToDry, 1000);
     ASSERT_EQ (p->getFadeState(), FadeState::Off);
-    p->timerCallback();
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 0);
+
+    // The first block start in Off re-prepares.
+    float x = 0.1f;
+    p->processBlockMono (&x, 1);
     EXPECT_EQ (p->getActiveOversamplingIndex (0), 3);
     EXPECT_EQ (p->getFadeState(), FadeState::Off);
+    EXPECT_EQ (x, 0.1f);
 }
 
-TEST (MQXPreamp, SwitchedOnBeforeTheTickFadesToSilenceFirst)
+TEST (MQXPreamp, SwitchedOnBeforeTheWorkerFadesToSilenceFirst)
 {
     Values v = defaults();
     v[0] = 0.0f;
     auto p = makePreamp (44100.0f, 256, v);
+    p->setOffline (false);
     p->setParameter (9, 2.0f / 3.0f);
     p->commitParameter (9);
     float x = 0.1f;
@@ -346,17 +364,19 @@ TEST (MQXPreamp, SwitchedOnBeforeTheTickFadesToSilenceFirst)
     samplesWhile (*p, FadeState::Off, 10);
     ASSERT_EQ (p->getFadeState(), FadeState::FadeInFromDry);
 
-    // The factor is not changed under a playing chain: the tick asks for the fade to silence.
-    p->timerCallback();
+    // The factor is not changed under a playing chain: once faded in, the block start fades
+    // to silence for it.
+    samplesWhile (*p, FadeState::FadeInFromDry, 1000);
+    EXPECT_EQ (p->getFadeState(), FadeState::On);
     EXPECT_EQ (p->getActiveOversamplingIndex (0), 0);
-    samplesWhile (*p, FadeState::FadeInFromDry, 10);
+    samplesWhile (*p, FadeState::On, 10);
     EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 0);
     samplesWhile (*p, FadeState::FadeOutToSilence, 20000);
     ASSERT_EQ (p->getFadeState(), FadeState::Silent);
 
-    p->timerCallback();
+    EXPECT_TRUE (letWorkerRun (*p, [&] { return p->getFadeState() == FadeState::FadeInFromSilence; }));
     EXPECT_EQ (p->getActiveOversamplingIndex (0), 2);
-    EXPECT_EQ (p->getFadeState(), FadeState::FadeInFromSilence);
 }
 
 TEST (MQXPreamp, RecommittingThePushedFactorFadesOnlyOnceBlocksHaveRun)
@@ -370,17 +390,16 @@ TEST (MQXPreamp, RecommittingThePushedFactorFadesOnlyOnceBlocksHaveRun)
     // factor it was given changes nothing, and the first block is heard in full.
     p->setParameter (9, 1.0f);
     p->commitParameter (9);
-    EXPECT_FALSE (p->isTimerRunning());
     samplesWhile (*p, FadeState::On, 300);
     EXPECT_EQ (p->getFadeState(), FadeState::On);
     EXPECT_EQ (p->getActiveOversamplingIndex (0), 3);
+    EXPECT_FALSE (p->hasPendingWork());
 
     // A change of factor still fades to silence.
     p->setParameter (9, 1.0f / 3.0f);
     p->commitParameter (9);
     samplesWhile (*p, FadeState::On, 10);
     EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
-    p->stopTimer();
 
     // Once blocks have run, the first commit after a push fades and re-prepares, even at the
     // factor in use.
@@ -390,12 +409,12 @@ TEST (MQXPreamp, RecommittingThePushedFactorFadesOnlyOnceBlocksHaveRun)
     p->commitParameter (9);
     samplesWhile (*p, FadeState::On, 10);
     EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
-    p->stopTimer();
 }
 
 TEST (MQXPreamp, SilentBlocksAreZeros)
 {
     auto p = makePreamp (44100.0f, 512, defaults());
+    p->setOffline (false);
     p->setParameter (9, 1.0f / 3.0f);
     p->commitParameter (9);
     for (int i = 0; i < 30 && p->getFadeState() != FadeState::Silent; ++i)
@@ -413,10 +432,9 @@ TEST (MQXPreamp, SilentBlocksAreZeros)
     EXPECT_EQ (p->getBlockSize(), 512);
     EXPECT_TRUE (p->isSilenceReached());
 
-    // The next tick re-prepares at the new factor and fades in from silence.
-    p->timerCallback();
+    // The worker re-prepares at the new factor and fades in from silence.
+    EXPECT_TRUE (letWorkerRun (*p, [&] { return p->getFadeState() == FadeState::FadeInFromSilence; }));
     EXPECT_EQ (p->getActiveOversamplingIndex (0), 1);
-    EXPECT_EQ (p->getFadeState(), FadeState::FadeInFromSilence);
 }
 
 class MQXPreampDryPath : public ::testing::TestWithParam<int> {};
@@ -558,22 +576,17 @@ TEST (MQXPreamp, MonoMatchesEachStereoChannel)
 }
 
 //==============================================================================
-// The preamp's timer needs a message manager from the first commit on, so the whole process
-// gets one on this thread; the timer tests run its loop.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juce::initialiseJuce_GUI(); }
-    void TearDown() override { juce::shutdownJuce_GUI(); }
-};
-
-const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-
-class MQXPreampTimer : public ::testing::Test
+// Real time: the worker does the heavy work while blocks go on.
+class MQXPreampWorker : public ::testing::Test
 {
 protected:
-
-    static void runMessageLoop (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    static std::unique_ptr<MQXPreamp> makeRealTime (const Values& v)
+    {
+        auto p = makePreamp (44100.0f, 256, v);
+        p->setOffline (false);
+        p->startWorker();
+        return p;
+    }
 
     static float processUntil (MQXPreamp& p, FadeState wanted, int maxBlocks, int& offset)
     {
@@ -588,47 +601,58 @@ protected:
         }
         return peak;
     }
+
+    template <typename Done>
+    static bool waitFor (Done&& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (! done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return done();
+    }
 };
 
-TEST_F (MQXPreampTimer, OversamplingChangeFadesOutRepreparesAtTickAndFadesIn)
+TEST_F (MQXPreampWorker, OversamplingChangeFadesOutRepreparesAndFadesIn)
 {
     Values v = defaults();
     v[2] = 1.0f;
-    auto p = makePreamp (44100.0f, 256, v);
+    auto p = makeRealTime (v);
     int offset = 0;
-    processUntil (*p, FadeState::Silent, 20, offset);
 
     p->setParameter (9, 2.0f / 3.0f);
     p->commitParameter (9);
-    EXPECT_TRUE (p->isTimerRunning());
 
-    // Ticks during the fade to silence change nothing.
+    // While the fade to silence runs the worker leaves the chain alone.
     auto block = sine (256, 440.0, 44100.0, 0.5);
     run (*p, block);
     EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
-    runMessageLoop (250);
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
     EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
     EXPECT_EQ (p->getActiveOversamplingIndex (1), 0);
 
     processUntil (*p, FadeState::Silent, 100, offset);
     ASSERT_EQ (p->getFadeState(), FadeState::Silent);
-    auto silent = sine (256, 440.0, 44100.0, 0.5);
-    run (*p, silent);
-    EXPECT_EQ (silent, std::vector<float> (256, 0.0f));
 
-    runMessageLoop (250);
+    // Blocks stay silent until the worker has re-prepared; it needs no message loop.
+    ASSERT_TRUE (waitFor ([&]
+    {
+        auto silent = sine (256, 440.0, 44100.0, 0.5);
+        const bool wasSilent = p->getFadeState() == FadeState::Silent;
+        run (*p, silent);
+        EXPECT_TRUE (! wasSilent || silent == std::vector<float> (256, 0.0f));
+        return p->getFadeState() != FadeState::Silent;
+    }));
     EXPECT_EQ (p->getActiveOversamplingIndex (1), 2);
-    EXPECT_EQ (p->getFadeState(), FadeState::FadeInFromSilence);
-    EXPECT_FALSE (p->isTimerRunning());
+    EXPECT_FALSE (p->hasPendingWork());
 
     const float peak = processUntil (*p, FadeState::On, 100, offset);
     EXPECT_EQ (p->getFadeState(), FadeState::On);
     EXPECT_GT (peak, 0.001f);
 }
 
-TEST_F (MQXPreampTimer, SwitchOffDuringFadeToSilenceStillAppliesTheFactor)
+TEST_F (MQXPreampWorker, SwitchOffDuringFadeToSilenceStillAppliesTheFactor)
 {
-    auto p = makePreamp (44100.0f, 256, defaults());
+    auto p = makeRealTime (defaults());
     p->setParameter (9, 1.0f);
     p->commitParameter (9);
     int offset = 0;
@@ -641,10 +665,9 @@ TEST_F (MQXPreampTimer, SwitchOffDuringFadeToSilenceStillAppliesTheFactor)
     processUntil (*p, FadeState::Off, 100, offset);
     ASSERT_EQ (p->getFadeState(), FadeState::Off);
 
-    runMessageLoop (250);
+    EXPECT_TRUE (waitFor ([&] { return ! p->hasPendingWork(); }));
     EXPECT_EQ (p->getActiveOversamplingIndex (0), 3);
     EXPECT_EQ (p->getFadeState(), FadeState::Off);
-    EXPECT_FALSE (p->isTimerRunning());
 
     const auto input = sine (256, 440.0, 44100.0, 0.5, offset);
     auto out = input;
@@ -652,11 +675,11 @@ TEST_F (MQXPreampTimer, SwitchOffDuringFadeToSilenceStillAppliesTheFactor)
     EXPECT_EQ (out, input);
 }
 
-TEST_F (MQXPreampTimer, SwitchOffWarmsTheChainUpAtTheNextTick)
+TEST_F (MQXPreampWorker, SwitchOffWarmsTheChainUp)
 {
-    // After the fade to Off the modules are cleared; the tick warms the chain up on silence.
-    // It then holds the same state as a chain prepared by a push while off.
-    auto p = makePreamp (44100.0f, 256, defaults());
+    // After the fade to Off the modules are cleared; the worker warms the chain up on
+    // silence. It then holds the same state as a chain prepared by a push while off.
+    auto p = makeRealTime (defaults());
     Values offValues = defaults();
     offValues[0] = 0.0f;
     auto pushedOff = makePreamp (44100.0f, 256, offValues);
@@ -666,8 +689,7 @@ TEST_F (MQXPreampTimer, SwitchOffWarmsTheChainUpAtTheNextTick)
     p->commitParameter (0);
     processUntil (*p, FadeState::Off, 10, offset);
     ASSERT_EQ (p->getFadeState(), FadeState::Off);
-    runMessageLoop (250);
-    EXPECT_FALSE (p->isTimerRunning());
+    EXPECT_TRUE (waitFor ([&] { return ! p->hasPendingWork(); }));
 
     for (MQXPreamp* preamp : { p.get(), pushedOff.get() })
     {
@@ -680,5 +702,112 @@ TEST_F (MQXPreampTimer, SwitchOffWarmsTheChainUpAtTheNextTick)
     run (*pushedOff, b);
     EXPECT_EQ (p->getFadeState(), FadeState::On);
     EXPECT_EQ (a, b);
+}
+
+// The old chain plays on, untouched, until the worker hands the new one back; the crossfade
+// then starts at a block start and is the one a bounce makes when switched at that block.
+TEST_F (MQXPreampWorker, ChannelSwitchPlaysTheOldChainUntilTheNewOneIsReady)
+{
+    const Values v = defaults();
+    auto p = makePreamp (48000.0f, 256, v);
+    p->setOffline (false);
+    auto clean = makePreamp (48000.0f, 256, v);
+
+    p->setParameter (2, 1.0f);
+    p->commitParameter (2);
+
+    // Without the worker nothing heavy happens: the blocks are Clean's, bit for bit.
+    int block = 0;
+    for (; block < 8; ++block)
+    {
+        auto x = sine (256, 220.0, 48000.0, 0.5, block * 256), y = x;
+        run (*p, x);
+        run (*clean, y);
+        ASSERT_EQ (x, y) << "block " << block;
+    }
+    EXPECT_EQ (p->getPlayingChannel(), 0);
+    EXPECT_TRUE (p->hasPendingWork());
+
+    // With it, blocks stay Clean's until the one whose start takes the prepared chain back.
+    p->startWorker();
+    std::vector<std::vector<float>> heard;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    for (; heard.empty() && std::chrono::steady_clock::now() < end; ++block)
+    {
+        auto x = sine (256, 220.0, 48000.0, 0.5, block * 256), y = x;
+        run (*p, x);
+        run (*clean, y);
+        if (x != y)
+            heard.push_back (x);
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+    ASSERT_FALSE (heard.empty());
+    const int switchedAt = block - 1;
+    EXPECT_TRUE (p->isCrossfadeRunning());
+    for (int b = 0; b < 12; ++b, ++block)
+    {
+        auto x = sine (256, 220.0, 48000.0, 0.5, block * 256);
+        run (*p, x);
+        heard.push_back (x);
+    }
+    EXPECT_EQ (p->getPlayingChannel(), 1);
+    EXPECT_FALSE (p->hasPendingWork());
+
+    auto bounce = makePreamp (48000.0f, 256, v);
+    for (int b = 0; b < switchedAt; ++b)
+    {
+        auto x = sine (256, 220.0, 48000.0, 0.5, b * 256);
+        run (*bounce, x);
+    }
+    bounce->setParameter (2, 1.0f);
+    bounce->commitParameter (2);
+    for (size_t b = 0; b < heard.size(); ++b)
+    {
+        auto x = sine (256, 220.0, 48000.0, 0.5, (switchedAt + (int) b) * 256);
+        run (*bounce, x);
+        ASSERT_EQ (x, heard[b]) << "block " << switchedAt + (int) b;
+    }
+}
+
+// A program change's full push: real time the blocks are zeros until the worker has done it,
+// offline the next block does it and is heard at full level.
+TEST_F (MQXPreampWorker, RequestedPushSilencesUntilDone)
+{
+    Values v = defaults();
+    v[2] = 1.0f;
+    v[9] = 1.0f / 3.0f;
+    auto reference = makePreamp (44100.0f, 256, v);
+
+    for (const bool offline : { true, false })
+    {
+        auto p = makePreamp (44100.0f, 256, defaults());
+        p->setOffline (offline);
+        for (int i = 0; i < MQXPreamp::numParams; ++i)
+            p->setParameter (i, v[(size_t) i]);
+        p->requestPush();
+
+        auto x = sine (256, 330.0, 44100.0, 0.5);
+        const auto input = x;
+        run (*p, x);
+        if (offline)
+        {
+            auto y = input;
+            run (*reference, y);
+            EXPECT_EQ (x, y);
+        }
+        else
+        {
+            EXPECT_EQ (x, std::vector<float> (256, 0.0f));
+            EXPECT_TRUE (p->hasPendingWork());
+            EXPECT_TRUE (letWorkerRun (*p, [&] { return ! p->hasPendingWork(); }));
+            x = input;
+            run (*p, x);
+            EXPECT_NE (x, input);
+            EXPECT_EQ (p->getPlayingChannel(), 1);
+            EXPECT_EQ (p->getActiveOversamplingIndex (1), 1);
+            EXPECT_EQ (p->getFadeState(), FadeState::On);
+        }
+    }
 }
 } // namespace

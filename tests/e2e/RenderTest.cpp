@@ -78,8 +78,11 @@ TEST (Render, ParameterSetThroughTheHostReachesTheAmpModel)
 
     for (const auto& c : cases)
     {
+        // A bounce: a channel switch is prepared at the first block start, not whenever the
+        // amp model's worker comes round during a render faster than real time.
         e2e::LoadedEffect effect (48000.0, 2);
         ASSERT_NE (effect.instance, nullptr);
+        ASSERT_EQ (effect.instance->setOffline (true), 0);
         ASSERT_EQ (effect.instance->setParameter (c.id, c.value), 0);
         EXPECT_FLOAT_EQ ((float) effect.instance->parameterValue (c.id), (float) c.value) << c.id;
 

@@ -2,7 +2,10 @@
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -440,13 +443,15 @@ TEST (Processor, ChannelChangeDuringAProgramChangeStartsNoCrossfade)
 
 // Automation of the channel from Clean to Drive after preparation stores the value, raises
 // the flags and starts the crossfade: the first sample is still the old chain's alone, the
-// following ones mix in the new chain.
+// following ones mix in the new chain. A bounce, so that the new chain is prepared at that
+// block's start rather than whenever the worker comes round.
 TEST (Processor, ChannelAutomationStartsTheCrossfadeAndRaisesFlags)
 {
     ZemplarBrosnaQXAudioProcessor p, cleanReference;
 
     for (auto* q : { &p, &cleanReference })
     {
+        q->setNonRealtime (true);
         q->channelType->setValueNotifyingHost (0.0f);
         q->prepareToPlay (44100.0, 512);
     }
@@ -487,8 +492,10 @@ TEST (Processor, SwitchRowAndStateFollowWhatTheParameterShows)
         const auto state = p.buildStateXml (false);
         EXPECT_TRUE (state.toString().contains (c.shownOn ? ">true<" : ">false<")) << c.hostValue;
 
-        // The state read back shows, and sounds, what the parameter showed.
+        // The state read back shows, and sounds, what the parameter showed (in a bounce, whose
+        // first block does the push the state load asked for).
         ZemplarBrosnaQXAudioProcessor restored;
+        restored.setNonRealtime (true);
         restored.prepareToPlay (48000.0, 256);
         juce::MemoryBlock block;
         p.getStateInformation (block);
@@ -507,4 +514,79 @@ TEST (Processor, SwitchRowAndStateFollowWhatTheParameterShows)
             changed = changed || out.getSample (0, i) != in.getSample (0, i);
         EXPECT_EQ (changed, c.shownOn) << c.hostValue;
     }
+}
+
+// A program change tells the parameters' listeners (the host among them) of exactly the
+// parameters it moved, once each, with the new value and off the thread that made it; the
+// processor's own listener takes that report for nothing new, so no change starts again after
+// the program's push (a re-commit of the factor would fade to silence).
+TEST (Processor, ProgramChangeTellsTheHostWhatMovedFromAnotherThread)
+{
+    struct Host : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float value) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            told.push_back ({ index, value, std::this_thread::get_id() });
+        }
+        void parameterGestureChanged (int, bool) override {}
+
+        struct Report
+        {
+            int index;
+            float value;
+            std::thread::id thread;
+        };
+        std::mutex mutex;
+        std::vector<Report> told;
+    } host;
+
+    ZemplarBrosnaQXAudioProcessor p;
+    p.setNonRealtime (true);
+    p.prepareToPlay (44100.0, 512);
+    const auto in = stereoSignal (512);
+    runBlock (p, in);
+
+    auto& slot = p.programs[5];
+    for (int i = 0; i < 10; ++i)
+        slot.values[0][i] = p.programs[0].values[0][i].load();
+    slot.values[0][2] = 0.0f;
+    slot.values[0][3] = 0.8f;
+    slot.values[0][9] = 1.0f;
+
+    for (auto* parameter : p.getParameters())
+        parameter->addListener (&host);
+
+    p.setCurrentProgram (5);
+    runBlock (p, in);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    for (;;)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (host.mutex);
+            if (host.told.size() >= 3 || std::chrono::steady_clock::now() > end)
+                break;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    for (auto* parameter : p.getParameters())
+        parameter->removeListener (&host);
+
+    ASSERT_EQ (host.told.size(), 3u);
+    const int expected[] = { 2, 3, 9 };
+    for (size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (host.told[k].index, expected[k]);
+        EXPECT_FLOAT_EQ (host.told[k].value, p.getParameters()[expected[k]]->getValue());
+        EXPECT_NE (host.told[k].thread, std::this_thread::get_id());
+    }
+
+    for (int b = 0; b < 3; ++b)
+        runBlock (p, in);
+    EXPECT_EQ (p.preamp.getFadeState(), FadeState::On);
+    EXPECT_EQ (p.preamp.getActiveOversamplingIndex (0), 3);
+    EXPECT_FALSE (p.preamp.hasPendingWork());
 }

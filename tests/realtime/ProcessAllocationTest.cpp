@@ -1,7 +1,7 @@
 // The process routine allocates nothing once it has seen a block size, while every parameter
 // is automated between the blocks.
 
-#include "CountingAllocator.h"
+#include "CallCounter.h"
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace
 {
-#if ! ZBQX_ALLOCATOR_INTERPOSED
+#if ! ZBQX_CALLS_INTERPOSED
 #define ZBQX_SKIP_WITHOUT_COUNTER() GTEST_SKIP() << "the sanitizer runtime owns malloc: allocations cannot be counted"
 #else
 #define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0

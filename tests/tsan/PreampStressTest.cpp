@@ -1,7 +1,6 @@
 #include "MQXPreamp.h"
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,12 +11,11 @@
 
 namespace
 {
-// One thread processes blocks, another automates every parameter (channel and oversampling
-// switches included), and this thread runs the message loop that drives the preamp's timer.
-TEST (PreampStress, AudioAutomationAndTimerRunTogether)
+// One thread processes blocks and, as VST3 and LV2 hosts do, changes parameters and asks for
+// full pushes between them; another automates every parameter (channel and oversampling
+// switches included); the preamp's worker does the heavy work. No message loop runs.
+TEST (PreampStress, AudioAutomationAndWorkerRunTogether)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
     MQXPreamp preamp;
     preamp.setSampleRate (48000.0f);
     preamp.setBlockSize (256, true);
@@ -25,9 +23,11 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
     for (int i = 0; i < MQXPreamp::numParams; ++i)
         preamp.setParameter (i, preamp.getDefaultParameter (i));
     preamp.applyAllParameters();
+    preamp.setOffline (false);
+    preamp.startWorker();
 
     std::atomic<bool> stop { false };
-    std::atomic<long> blocks { 0 }, badSamples { 0 }, commits { 0 };
+    std::atomic<long> blocks { 0 }, badSamples { 0 }, commits { 0 }, pushes { 0 };
     std::atomic<float> largest { 0.0f };
     std::atomic<unsigned> statesSeen { 0 };
 
@@ -53,6 +53,20 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
                 phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
             }
             preamp.processBlockStereo (left.data(), right.data(), n);
+
+            // Changes inside the process call: a switch, a factor, a knob, now and then a push.
+            if (b % 200 == 7)
+            {
+                const int index = (int) (rng() % 3);
+                const int param = index == 0 ? 2 : index == 1 ? 9 : 4;
+                preamp.setParameter (param, param == 9 ? (float) (rng() % 4) / 3.0f : (float) (rng() % 2));
+                preamp.commitParameter (param);
+            }
+            if (b % 3000 == 1999)
+            {
+                preamp.requestPush();
+                pushes.fetch_add (1);
+            }
 
             for (int i = 0; i < n; ++i)
                 for (float x : { left[(size_t) i], right[(size_t) i] })
@@ -92,16 +106,15 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
         }
     });
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (4);
-    while (std::chrono::steady_clock::now() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    std::this_thread::sleep_for (std::chrono::seconds (4));
 
     stop.store (true);
     audio.join();
     automation.join();
-    preamp.stopTimer();
+    preamp.stopWorker();
 
     EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (pushes.load(), 0);
     EXPECT_GT (commits.load(), 20);
     EXPECT_EQ (badSamples.load(), 0);
     EXPECT_LE (largest.load(), 128.0f);
@@ -116,13 +129,12 @@ TEST (PreampStress, AudioAutomationAndTimerRunTogether)
     std::printf ("blocks %ld, commits %ld, largest sample %g\n", blocks.load(), commits.load(), (double) largest.load());
 }
 
-// Offline the block starts take over the timer's work: a control thread commits oversampling
-// changes and switches the effect off and on while the audio thread renders offline, and the
-// message loop keeps the timer ticking so it can collide with the block starts.
+// Offline the block starts take over the worker's work: a control thread commits oversampling
+// changes and switches the effect off and on while the audio thread renders, now offline and
+// now in real time (as an LV2 host's free-wheeling comes and goes), so a job the worker has
+// begun meets a block start that wants to do it itself.
 TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
     MQXPreamp preamp;
     preamp.setSampleRate (48000.0f);
     preamp.setBlockSize (512, true);
@@ -131,6 +143,7 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
         preamp.setParameter (i, preamp.getDefaultParameter (i));
     preamp.applyAllParameters();
     preamp.setOffline (true);
+    preamp.startWorker();
 
     std::atomic<bool> stop { false };
     std::atomic<long> blocks { 0 }, badSamples { 0 }, commits { 0 };
@@ -146,6 +159,8 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
         int factors = 0;
         for (long b = 0; ! stop.load(); ++b)
         {
+            const bool offlineBlock = b % 64 < 48;
+            preamp.setOffline (offlineBlock);
             for (size_t i = 0; i < left.size(); ++i)
             {
                 left[i] = right[i] = 0.5f * (float) std::sin (phase);
@@ -158,7 +173,8 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
                     ++bad;
             blocks.fetch_add (1);
             seen |= 1u << (int) preamp.getFadeState();
-            factors |= 1 << preamp.getActiveOversamplingIndex (preamp.getPlayingChannel());
+            if (offlineBlock)
+                factors |= 1 << preamp.getActiveOversamplingIndex (preamp.getPlayingChannel());
         }
         badSamples.store (bad);
         statesSeen.store (seen);
@@ -170,9 +186,9 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
         std::mt19937 rng (3);
         for (int round = 0; ! stop.load(); ++round)
         {
-            const bool oversampling = round % 3 != 2;
-            const int index = oversampling ? 9 : 0;
-            const float value = oversampling ? (float) (rng() % 4) / 3.0f : (round % 2 == 0 ? 0.0f : 1.0f);
+            const int kind = round % 4;
+            const int index = kind < 2 ? 9 : kind == 2 ? 0 : 2;
+            const float value = kind < 2 ? (float) (rng() % 4) / 3.0f : (float) (rng() % 2);
             preamp.setParameter (index, value);
             preamp.commitParameter (index);
             commits.fetch_add (1);
@@ -180,20 +196,18 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
         }
     });
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (4);
-    while (std::chrono::steady_clock::now() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    std::this_thread::sleep_for (std::chrono::seconds (4));
 
     stop.store (true);
     audio.join();
     control.join();
-    preamp.stopTimer();
+    preamp.stopWorker();
 
     EXPECT_GT (blocks.load(), 100);
     EXPECT_GT (commits.load(), 20);
     EXPECT_EQ (badSamples.load(), 0);
 
-    // Without a tick the block starts re-prepared for new factors and left silence and Off.
+    // The block starts and the worker re-prepared for new factors and left silence and Off.
     const unsigned seen = statesSeen.load();
     for (FadeState state : { FadeState::Off, FadeState::On, FadeState::Silent, FadeState::FadeInFromSilence })
         EXPECT_NE (seen & (1u << (int) state), 0u) << "state " << (int) state;

@@ -11,16 +11,28 @@
 
 namespace
 {
-// The processor's threads as a host runs them: blocks on the audio thread inside the
-// framework's callback lock; automation, program changes and state calls on a host thread;
-// the editor's polling of flags, rows and the meter on the message thread, which also
-// delivers the amp model's timer.
+// The processor's threads as hosts run them: blocks on the audio thread inside the
+// framework's callback lock, with automation and program changes between them as VST3 and
+// LV2 deliver them; automation, program changes and state calls on a host thread; the
+// editor's polling of flags, rows and the meter on the message thread; and the amp model's
+// worker, which prepares chains, pushes programs and tells the parameters' listeners what a
+// program change moved.
 TEST (ProcessorThreads, AudioHostAndEditorRunTogether)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
     ZemplarBrosnaQXAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
+
+    struct Told : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { told.fetch_add (1); }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<long> told { 0 };
+    } listener;
+
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (&listener);
 
     std::atomic<bool> stop { false };
     std::atomic<long> blocks { 0 }, badSamples { 0 };
@@ -31,8 +43,13 @@ TEST (ProcessorThreads, AudioHostAndEditorRunTogether)
         juce::MidiBuffer midi;
         double phase = 0.0;
 
-        while (! stop.load())
+        for (long b = 0; ! stop.load(); ++b)
         {
+            if (b % 40 == 10)
+                processor.setCurrentProgram ((int) (b / 40) % 12);
+            if (b % 7 == 3)
+                processor.getParameters()[(int) (b / 7) % 10]->setValueNotifyingHost ((float) ((b / 70) % 2));
+
             for (int i = 0; i < 256; ++i, phase += 0.13)
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.setSample (ch, i, (float) std::sin (phase + ch));
@@ -104,6 +121,10 @@ TEST (ProcessorThreads, AudioHostAndEditorRunTogether)
     host.join();
     stop.store (true);
     audio.join();
+
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (&listener);
+    EXPECT_GT (listener.told.load(), 0);
 
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (badSamples.load(), 0);

@@ -1,0 +1,237 @@
+// On the audio thread the processor neither allocates, frees, locks, waits nor enters the
+// kernel, while parameters, programs and the on/off switch change on that thread between its
+// blocks, as VST3 and LV2 hosts deliver them inside their process call.
+
+#include "CallCounter.h"
+#include "ZemplarBrosnaQXAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+#if ! ZBQX_CALLS_INTERPOSED
+#define ZBQX_SKIP_WITHOUT_COUNTER() GTEST_SKIP() << "the sanitizer runtime owns malloc and pthreads: calls cannot be counted"
+#else
+#define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
+#endif
+
+// Every listener call of every parameter, with the thread it came on.
+struct HostView : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int index, float) override
+    {
+        if (std::this_thread::get_id() == audioThread.load())
+            onAudioThread.fetch_add (1);
+        if (index >= 0 && index < ZemplarBrosnaQXAudioProcessor::numParams)
+            told[index].fetch_add (1);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    std::atomic<std::thread::id> audioThread {};
+    std::atomic<int> onAudioThread { 0 };
+    std::atomic<int> told[ZemplarBrosnaQXAudioProcessor::numParams] {};
+};
+
+// A program's active row, every value away from the factory row: off or on, the channel and
+// the factor the program's number picks.
+void fillProgram (ZemplarBrosnaQXAudioProcessor& p, int program)
+{
+    auto& slot = p.programs[program];
+    const int row = program % 2;
+    slot.activeChannel = row;
+    const float values[] = { program % 3 == 2 ? 0.0f : 1.0f, 0.6f, (float) (program % 2), 0.3f + 0.05f * (float) program,
+                             0.2f + 0.06f * (float) program, 0.4f, 0.7f, 0.5f, 0.9f, (float) (program % 4) / 3.0f };
+    for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+        slot.values[row][i] = values[i];
+}
+} // namespace
+
+// The counter sees what it must: a lock, a condition variable, a yield, a new and a delete,
+// JUCE's locks (a timer started, a parameter's notifying call), and only on its own thread.
+TEST (ProcessorRealtime, CounterSeesLocksWaitsAndTheHeap)
+{
+    ZBQX_SKIP_WITHOUT_COUNTER();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        // -1: may or may not (the first timer started creates JUCE's timer thread).
+        int allocates;
+        bool frees, blocks;
+    };
+
+    std::mutex mutex;
+    std::condition_variable condition;
+    juce::CriticalSection section;
+    int* kept = nullptr;
+    juce::AudioParameterFloat parameter ("p", "p", 0.0f, 1.0f, 0.5f);
+    struct : juce::Timer { void timerCallback() override {} } timer;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const Case cases[] = {
+        { "std::mutex", [&] { const std::lock_guard<std::mutex> lock (mutex); }, 0, false, true },
+        { "notify", [&] { condition.notify_one(); }, 0, false, true },
+        { "yield", [] { std::this_thread::yield(); }, 0, false, true },
+        { "new", [&] { kept = new int (3); }, 1, false, false },
+        { "delete", [&] { delete kept; }, 0, true, false },
+        { "CriticalSection", [&] { const juce::ScopedLock lock (section); }, 0, false, true },
+        { "setValueNotifyingHost", [&] { parameter.setValueNotifyingHost (0.7f); }, 0, false, true },
+        { "startTimer", [&] { timer.startTimer (1000); }, -1, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        callCounter::start();
+        c.call();
+        const auto counts = callCounter::stop();
+        if (c.allocates >= 0)
+        {
+            EXPECT_EQ (counts.allocations > 0, c.allocates == 1) << c.what << ", first " << (counts.first != nullptr ? counts.first : "");
+        }
+        EXPECT_EQ (counts.frees > 0, c.frees) << c.what;
+        EXPECT_EQ (counts.blocking > 0, c.blocks) << c.what;
+    }
+    timer.stopTimer();
+
+    // Another thread's calls are not counted.
+    std::atomic<int> step { 0 };
+    std::thread other ([&]
+    {
+        while (step.load() == 0) {}
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            delete new int (1);
+        }
+        step.store (2);
+    });
+    callCounter::start();
+    step.store (1);
+    while (step.load() != 2) {}
+    const auto counts = callCounter::stop();
+    other.join();
+    EXPECT_EQ (counts.total(), 0u) << (counts.first != nullptr ? counts.first : "");
+}
+
+TEST (ProcessorRealtime, NothingAllocatesOrBlocksOnTheAudioThreadWhileEverythingChanges)
+{
+    ZBQX_SKIP_WITHOUT_COUNTER();
+
+    constexpr int blockSize = 64;
+    ZemplarBrosnaQXAudioProcessor processor;
+    for (int program = 0; program < ZemplarBrosnaQXAudioProcessor::numPrograms; ++program)
+        fillProgram (processor, program);
+    processor.prepareToPlay (48000.0, blockSize);
+    ASSERT_FALSE (processor.isNonRealtime());
+
+    HostView host;
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (&host);
+
+    callCounter::Counts counts;
+    long blocks = 0;
+    float loudest = 0.0f;
+    unsigned statesSeen = 0;
+    int factorsSeen = 0;
+    int lastProgram = 0;
+
+    std::thread audio ([&]
+    {
+        host.audioThread.store (std::this_thread::get_id());
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const auto& params = processor.getParameters();
+
+        // A host's change as its wrapper hands it on: the value set, then the processor's
+        // listener called. (JUCE's own notifying call locks the parameter's listener list
+        // around that call; the lock is the wrapper's, not the processor's.)
+        const auto change = [&] (int index, float value)
+        {
+            params[index]->setValue (value);
+            processor.parameterValueChanged (index, params[index]->getValue());
+        };
+
+        for (int block = 0; block < 4000; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i, phase += 2.0 * 3.141592653589793 * 196.0 / 48000.0)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.5f * (float) std::sin (phase + ch));
+
+            callCounter::start();
+
+            // Knobs move at every block; the switches and the factor step through every
+            // setting with time to fade; programs (and their A/B rows) change now and then.
+            change (4, 0.5f + 0.4f * (float) std::sin (0.05 * block));
+            change (6, 0.5f + 0.4f * (float) std::cos (0.07 * block));
+            change (1, 0.5f + 0.2f * (float) std::sin (0.03 * block));
+            if (block % 300 == 50)
+                change (2, (float) ((block / 300) % 2));
+            if (block % 300 == 150)
+                change (9, (float) ((block / 300) % 4) / 3.0f);
+            if (block % 500 == 250)
+                change (0, (block / 500) % 2 == 0 ? 0.0f : 1.0f);
+            if (block % 700 == 400)
+            {
+                lastProgram = (block / 700) % ZemplarBrosnaQXAudioProcessor::numPrograms;
+                processor.setCurrentProgram (lastProgram);
+            }
+
+            processor.processBlock (buffer, midi);
+            counts += callCounter::stop();
+
+            loudest = std::max (loudest, buffer.getMagnitude (0, blockSize));
+            statesSeen |= 1u << (int) processor.preamp.getFadeState();
+            factorsSeen |= 1 << processor.preamp.getActiveOversamplingIndex (processor.preamp.getPlayingChannel());
+            ++blocks;
+
+            // A block's worth of time, so that the worker comes round as it would.
+            std::this_thread::sleep_for (std::chrono::microseconds (1333));
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (blocks, 4000);
+    EXPECT_EQ (counts.total(), 0u) << counts.allocations << " allocations, " << counts.frees << " frees, "
+                                   << counts.blocking << " blocking calls; the first: "
+                                   << (counts.first != nullptr ? counts.first : "") << " (" << counts.firstSize << ")";
+
+    // The changes took effect: fades, silences and every factor were heard, and once the
+    // worker is done the amp model holds the last program's values.
+    EXPECT_GT (loudest, 0.05f);
+    for (FadeState state : { FadeState::On, FadeState::Off, FadeState::FadeOutToSilence, FadeState::FadeInFromSilence })
+        EXPECT_NE (statesSeen & (1u << (int) state), 0u) << "state " << (int) state;
+    EXPECT_EQ (factorsSeen, 0xf);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while ((processor.preamp.hasPendingWork() || host.told[9].load() == 0) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+    // The host heard of what the program changes moved, never from the audio thread.
+    EXPECT_EQ (host.onAudioThread.load(), 0);
+    for (int i : { 0, 2, 3, 9 })
+        EXPECT_GT (host.told[i].load(), 0) << "parameter " << i;
+    EXPECT_EQ (processor.getCurrentProgram(), lastProgram);
+    EXPECT_FALSE (processor.preamp.hasPendingWork());
+    for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+    {
+        const float shown = processor.getParameters()[i]->getValue();
+        EXPECT_FLOAT_EQ (processor.preamp.getParameter (i), i == 0 ? (shown >= 0.5f ? 1.0f : 0.0f) : shown) << i;
+    }
+    const int factor = MQXPreamp::oversamplingFromValue (processor.getParameters()[9]->getValue());
+    EXPECT_EQ (processor.preamp.getActiveOversamplingIndex (processor.preamp.getPlayingChannel()), factor);
+    EXPECT_EQ (processor.preamp.getPlayingChannel(), processor.channelType->getIndex());
+
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (&host);
+}
