@@ -14,7 +14,22 @@
 #include <string>
 
 #include <X11/Xlib.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+
+// A JACK server keeps its registry, semaphores and sockets in /dev/shm, and the registry
+// outlives it. Where the system allows it (root, as in CI), this run and everything it starts
+// get a /dev/shm of their own that goes away with them; elsewhere the app's test is skipped.
+static void privateSharedMemory()
+{
+    if (unshare (CLONE_NEWNS) != 0
+        || mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount ("zbqx-shm", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+        return;
+
+    setenv ("ZBQX_PRIVATE_SHM", "1", 1);
+}
 
 int main (int argc, char** argv)
 {
@@ -22,6 +37,9 @@ int main (int argc, char** argv)
 
     if (! TemporaryHome::isActive (marker))
         return TemporaryHome::rerun (marker, argv);
+
+    unsetenv ("ZBQX_PRIVATE_SHM");
+    privateSharedMemory();
 
     const std::string displayFolder = std::string (std::getenv (marker)) + "/display";
     mkdir (displayFolder.c_str(), 0700);

@@ -257,6 +257,9 @@ class StandaloneApp : public testing::TestWithParam<int>
 
 TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWithItsSettings)
 {
+    if (std::getenv ("ZBQX_PRIVATE_SHM") == nullptr)
+        GTEST_SKIP() << "no /dev/shm of this test's own (it needs root): a JACK server would leave its registry in the system's";
+
     const auto folder = FormatsTest::freshFolder ("standalone");
     // A first start: no settings of the app's or the editor's yet.
     const auto settingsFolder = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings");
