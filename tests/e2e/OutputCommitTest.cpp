@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -28,11 +27,6 @@ using namespace e2e;
 
 namespace
 {
-void put (const std::string& path, const std::string& text)
-{
-    std::ofstream (path, std::ios::binary) << text;
-}
-
 void writeTake (const std::string& path)
 {
     juce::String juceError;

@@ -13,30 +13,12 @@
 #include <cerrno>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
-void put (const std::string& path, const std::string& text)
-{
-    std::ofstream (path, std::ios::binary) << text;
-}
-
-// Every name in a folder, hidden ones included.
-std::vector<std::string> names (const std::string& folder)
-{
-    std::vector<std::string> result;
-
-    for (const auto& entry : std::filesystem::directory_iterator (folder))
-        result.push_back (entry.path().filename().string());
-
-    std::sort (result.begin(), result.end());
-    return result;
-}
-
 const std::string newText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<tovrikPatch version=\"2\"/>\n"
                             + std::string (200000, 'n');
 } // namespace

@@ -5,6 +5,7 @@
 #include "InjectedFaults.h"
 #include "ScratchFolder.h"
 #include "TemporaryFiles.h"
+#include "UnprivilegedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -13,54 +14,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
-void put (const std::string& path, const std::string& text)
-{
-    std::ofstream (path, std::ios::binary) << text;
-}
-
-std::vector<std::string> names (const std::string& folder)
-{
-    std::vector<std::string> result;
-
-    for (const auto& entry : std::filesystem::directory_iterator (folder))
-        result.push_back (entry.path().filename().string());
-
-    std::sort (result.begin(), result.end());
-    return result;
-}
-
-// Waits for a child; kills it when it takes longer than the limit. Its status, or -1 then.
-int waitFor (pid_t child, std::chrono::seconds limit = std::chrono::seconds (20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-
-    while (::waitpid (child, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill (child, SIGKILL);
-            ::waitpid (child, &status, 0);
-            return -1;
-        }
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-
-    return status;
-}
-
 struct Commit
 {
     bool links = true;           // the file system has hard links
@@ -141,7 +102,7 @@ TEST (CommitSignal, BothOldFilesStayWhateverTheMoment)
                     if (child == 0)
                         commitInChild (scratch, { links, at, fromAnotherThread }, signal);
 
-                    const int status = waitFor (child);
+                    const int status = waitForChild (child);
                     EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "status " << status;
                     EXPECT_EQ (fileContents (scratch.path ("out.wav")), "old audio");
                     const std::vector<std::string> left = stateExisted ? std::vector<std::string> { "out.wav", "state.json" }
@@ -192,7 +153,7 @@ TEST (CommitSignal, AnOldFileThatCannotGoBackIsKept)
         if (child == 0)
             commitInChild (scratch, c.commit, SIGTERM);
 
-        const int status = waitFor (child);
+        const int status = waitForChild (child);
         const auto error = fileContents (scratch.path ("error.txt"));
         std::filesystem::remove (scratch.path ("error.txt"));
 

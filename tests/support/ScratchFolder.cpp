@@ -1,5 +1,6 @@
 #include "ScratchFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,4 +33,20 @@ std::string fileContents (const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void put (const std::string& path, const std::string& text)
+{
+    std::ofstream (path, std::ios::binary) << text;
+}
+
+std::vector<std::string> names (const std::string& folder)
+{
+    std::vector<std::string> result;
+
+    for (const auto& entry : std::filesystem::directory_iterator (folder))
+        result.push_back (entry.path().filename().string());
+
+    std::sort (result.begin(), result.end());
+    return result;
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <vector>
 
 // A fresh folder of a test's own under TMPDIR (or /tmp), removed with everything in it when
 // the test ends; links inside are removed, never followed.
@@ -25,3 +26,9 @@ private:
 
 // Everything a file holds; empty when it cannot be read.
 std::string fileContents (const std::string& path);
+
+// Writes a file with exactly this text, replacing what it held.
+void put (const std::string& path, const std::string& text);
+
+// Every name in a folder, hidden ones included, sorted.
+std::vector<std::string> names (const std::string& folder);

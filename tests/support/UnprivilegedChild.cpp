@@ -27,6 +27,21 @@ int UnprivilegedChild::run (const std::string& folderNeeded, const std::function
         ::_exit (body());
     }
 
+    const int status = waitForChild (child, limit);
+
+    if (status == -1 || ! WIFEXITED (status))
+        return -1;
+
+    switch (WEXITSTATUS (status))
+    {
+        case 102: return -2;
+        case 103: return -3;
+        default:  return WEXITSTATUS (status);
+    }
+}
+
+int waitForChild (pid_t child, std::chrono::seconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
 
@@ -39,16 +54,8 @@ int UnprivilegedChild::run (const std::string& folderNeeded, const std::function
             return -1;
         }
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
 
-    if (! WIFEXITED (status))
-        return -1;
-
-    switch (WEXITSTATUS (status))
-    {
-        case 102: return -2;
-        case 103: return -3;
-        default:  return WEXITSTATUS (status);
-    }
+    return status;
 }

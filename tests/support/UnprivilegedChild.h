@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+
 // Runs a function in a child process that holds no privilege over files, so that a file of
 // mode 0000 cannot be read in it: run as root, the child first becomes the user nobody
 // (65534); run as any other user, it stays that user. The child ends with the function's
@@ -16,3 +18,7 @@ struct UnprivilegedChild
     static int run (const std::string& folderNeeded, const std::function<int()>& body,
                     std::chrono::seconds limit = std::chrono::seconds (20));
 };
+
+// Waits for a child process; kills it when it takes longer than the limit. Its wait status, or
+// -1 when it was killed at the limit.
+int waitForChild (pid_t child, std::chrono::seconds limit = std::chrono::seconds (20));
