@@ -165,11 +165,7 @@ TEST (OutputCommit, ASignalDuringTheScreenshotLeavesNothing)
         RunningHost host (folder, { "gui", pluginPath(), "--screenshot", folder.path ("shot.png") }, RLIM_INFINITY, false,
                           environment);
 
-        const auto deadline = std::chrono::steady_clock::now() + commandTimeLimit;
-
-        while (hiddenFiles (folder.path()).empty() && ! host.hasEnded() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-
+        host.waitForHiddenFile (folder.path());
         ASSERT_FALSE (host.hasEnded()) << "the command ended before it wrote: " << host.err();
         ::kill (host.pid, signal);
         ASSERT_TRUE (host.wait()) << "the command did not end";

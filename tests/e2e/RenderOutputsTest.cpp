@@ -13,12 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace e2e;
@@ -52,11 +50,7 @@ TEST (RenderOutputs, ASignalDuringTheWriteLeavesNothing)
         RunningHost host (folder, renderArgs (folder));
 
         // The signal comes while a temporary file is being written.
-        const auto deadline = std::chrono::steady_clock::now() + commandTimeLimit;
-
-        while (hiddenFiles (folder.path()).empty() && ! host.hasEnded() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-
+        host.waitForHiddenFile (folder.path());
         ASSERT_FALSE (host.hasEnded()) << "the render ended before it wrote: " << host.err();
         ::kill (host.pid, signal);
         ASSERT_TRUE (host.wait()) << "the render did not end";

@@ -108,6 +108,16 @@ public:
         return true;
     }
 
+    // Waits, within the command's time limit, until a hidden (temporary) file appears in the
+    // folder or the command ends.
+    void waitForHiddenFile (const std::string& folder)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + commandTimeLimit;
+
+        while (hiddenFiles (folder).empty() && ! hasEnded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
     bool hasEnded()
     {
         if (! ended && ::waitpid (pid, &status, WNOHANG) == pid)
