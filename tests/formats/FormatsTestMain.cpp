@@ -9,14 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <string>
 
 #include <X11/Xlib.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 // A JACK server keeps its registry, semaphores and sockets in /dev/shm, and the registry
 // outlives it. Where the system allows it (root, as in CI), this run and everything it starts
@@ -41,17 +37,11 @@ int main (int argc, char** argv)
     unsetenv ("ZBQX_PRIVATE_SHM");
     privateSharedMemory();
 
-    const std::string displayFolder = std::string (std::getenv (marker)) + "/display";
-    mkdir (displayFolder.c_str(), 0700);
-    VirtualDisplay display (displayFolder);
+    const auto display = startProcessDisplay (std::getenv (marker));
 
-    if (display.name().empty())
-    {
-        std::cerr << "the virtual display did not start:\n" << std::ifstream (displayFolder + "/display.log").rdbuf();
+    if (display == nullptr)
         return 1;
-    }
 
-    setenv ("DISPLAY", display.name().c_str(), 1);
     testing::InitGoogleTest (&argc, argv);
 
     // A display without a window manager lacks atoms the framework sets on its windows; a host

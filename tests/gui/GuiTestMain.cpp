@@ -5,12 +5,9 @@
 #include "TemporaryHome.h"
 #include "VirtualDisplay.h"
 
-#include <fstream>
-#include <iostream>
-#include <string>
+#include <cstdlib>
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace
 {
@@ -35,17 +32,11 @@ int main (int argc, char** argv)
     if (! TemporaryHome::isActive (marker))
         return TemporaryHome::rerun (marker, argv);
 
-    const std::string displayFolder = std::string (std::getenv (marker)) + "/display";
-    mkdir (displayFolder.c_str(), 0700);
-    VirtualDisplay display (displayFolder);
+    const auto display = startProcessDisplay (std::getenv (marker));
 
-    if (display.name().empty())
-    {
-        std::cerr << "the virtual display did not start:\n" << std::ifstream (displayFolder + "/display.log").rdbuf();
+    if (display == nullptr)
         return 1;
-    }
 
-    setenv ("DISPLAY", display.name().c_str(), 1);
     testing::InitGoogleTest (&argc, argv);
     ignoreXErrors();
     const juce::ScopedJuceInitialiser_GUI juceGui;

@@ -4,12 +4,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,4 +174,20 @@ void VirtualDisplay::stop()
 
     pid = -1;
     displayName.clear();
+}
+
+std::unique_ptr<VirtualDisplay> startProcessDisplay (const std::string& parent)
+{
+    const std::string folder = parent + "/display";
+    mkdir (folder.c_str(), 0700);
+    auto display = std::make_unique<VirtualDisplay> (folder);
+
+    if (display->name().empty())
+    {
+        std::cerr << "the virtual display did not start:\n" << std::ifstream (folder + "/display.log").rdbuf();
+        return nullptr;
+    }
+
+    setenv ("DISPLAY", display->name().c_str(), 1);
+    return display;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
@@ -29,3 +30,7 @@ private:
     pid_t pid = -1;
     std::string displayName;
 };
+
+// For a test program's main: a display in the folder "display" under the given one, made the
+// process's DISPLAY. Null, with the server's log on stderr, when it did not start.
+std::unique_ptr<VirtualDisplay> startProcessDisplay (const std::string& parent);
