@@ -322,8 +322,12 @@ void ZemplarBrosnaQXAudioProcessor::requestDspPush()
     dspSynced = true;
 }
 
-// On the amp model's worker: tells the host, the editor's attachments and every other
-// listener of the parameters that a program change moved. Our own listener ignores it.
+// Tells the host, the editor's attachments and every other listener of the parameters that a
+// program change moved; our own listener ignores it. On the amp model's worker after a
+// program change, which may come on the audio thread. A document load (state, preset,
+// program state) reads and allocates, so it never runs in real time: it tells them itself
+// before it returns. An LV2 host learns a value only from the output of a block, and a report
+// left to the worker's next poll misses the blocks a host runs right after the load.
 void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 {
     if (hostNotifications.load (std::memory_order_acquire) == 0)
@@ -542,7 +546,9 @@ int ZemplarBrosnaQXAudioProcessor::loadStateXml (const juce::XmlElement* xml, bo
     if (xml == nullptr)
         return loadNothing;
 
-    return presetForm ? loadPresetForm (*xml) : loadFullForm (*xml);
+    const int result = presetForm ? loadPresetForm (*xml) : loadFullForm (*xml);
+    notifyHostOfMovedParameters();
+    return result;
 }
 
 int ZemplarBrosnaQXAudioProcessor::loadPresetForm (const juce::XmlElement& xml)
@@ -721,6 +727,7 @@ void ZemplarBrosnaQXAudioProcessor::setCurrentProgramStateInformation (const voi
 {
     lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
     loadProgramForm (lastStateXml.get());
+    notifyHostOfMovedParameters();
 }
 
 //==============================================================================

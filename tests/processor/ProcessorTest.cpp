@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -589,4 +592,76 @@ TEST (Processor, ProgramChangeTellsTheHostWhatMovedFromAnotherThread)
     EXPECT_EQ (p.preamp.getFadeState(), FadeState::On);
     EXPECT_EQ (p.preamp.getActiveOversamplingIndex (0), 3);
     EXPECT_FALSE (p.preamp.hasPendingWork());
+}
+
+// A state, preset or program-state load tells the parameters' listeners of every parameter it
+// moved, with the value each now holds, before it returns. An LV2 host learns a value only
+// from what a block outputs, so a report still waiting for the worker would miss the blocks
+// the host runs right after the load and leave its view at the old values.
+TEST (Processor, DocumentLoadsTellTheHostWhatMovedBeforeTheyReturn)
+{
+    struct Host : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float value) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            told.push_back ({ index, value });
+        }
+        void parameterGestureChanged (int, bool) override {}
+
+        std::mutex mutex;
+        std::vector<std::pair<int, float>> told;
+    };
+
+    // Off, louder, the Clean channel, its level up, at 2x; the rest at the factory values.
+    ZemplarBrosnaQXAudioProcessor source;
+    const std::pair<int, float> moved[] = { { 0, 0.0f }, { 1, 0.7f }, { 2, 0.0f }, { 3, 0.8f }, { 9, 1.0f / 3.0f } };
+    for (const auto& [index, value] : moved)
+        source.setParameterValue (index, value);
+
+    juce::MemoryBlock state, programState;
+    source.getStateInformation (state);
+    source.getCurrentProgramStateInformation (programState);
+    const auto preset = std::make_unique<juce::XmlElement> (source.buildStateXml (true));
+
+    const struct
+    {
+        const char* what;
+        std::function<void (ZemplarBrosnaQXAudioProcessor&)> load;
+    } loads[] = {
+        { "state", [&] (auto& p) { p.setStateInformation (state.getData(), (int) state.getSize()); } },
+        { "preset", [&] (auto& p) { EXPECT_EQ (p.loadStateXml (preset.get(), true), 1); } },
+        { "program state", [&] (auto& p) { p.setCurrentProgramStateInformation (programState.getData(), (int) programState.getSize()); } },
+    };
+
+    for (const auto& c : loads)
+    {
+        SCOPED_TRACE (c.what);
+        ZemplarBrosnaQXAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        runBlock (p, stereoSignal (256));
+
+        Host host;
+        for (auto* parameter : p.getParameters())
+            parameter->addListener (&host);
+
+        c.load (p);
+
+        std::vector<std::pair<int, float>> told;
+        {
+            const std::lock_guard<std::mutex> lock (host.mutex);
+            told = host.told;
+        }
+
+        for (auto* parameter : p.getParameters())
+            parameter->removeListener (&host);
+
+        ASSERT_EQ (told.size(), std::size (moved));
+        for (size_t k = 0; k < told.size(); ++k)
+        {
+            EXPECT_EQ (told[k].first, moved[k].first);
+            EXPECT_NEAR (told[k].second, moved[k].second, 1.0e-5f) << moved[k].first;
+            EXPECT_FLOAT_EQ (told[k].second, p.getParameters()[moved[k].first]->getValue());
+        }
+    }
 }
