@@ -66,7 +66,7 @@ ZemplarBrosnaQXAudioProcessor::ZemplarBrosnaQXAudioProcessor()
     prepared = false;
 
     preamp.setOffline (isNonRealtime());
-    preamp.startWorker ([this] { notifyHostOfMovedParameters(); });
+    preamp.startWorker ([this] { notifyHostFromWorker(); });
 }
 
 ZemplarBrosnaQXAudioProcessor::~ZemplarBrosnaQXAudioProcessor()
@@ -130,9 +130,17 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
     preamp.setBlockSize (samplesPerBlock, grew);
     pushAllParametersToDsp();
     prepared.store (true, std::memory_order_release);
+
+    const std::lock_guard<std::mutex> lock (notifyMutex);
+    workerMayNotify = true;
 }
 
-void ZemplarBrosnaQXAudioProcessor::releaseResources() {}
+// Waits for a report the worker is making: a host may free its parameters once this returns.
+void ZemplarBrosnaQXAudioProcessor::releaseResources()
+{
+    const std::lock_guard<std::mutex> lock (notifyMutex);
+    workerMayNotify = false;
+}
 
 void ZemplarBrosnaQXAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {
@@ -334,6 +342,24 @@ void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
         return;
 
     const std::lock_guard<std::mutex> lock (notifyMutex);
+    tellListenersOfMovedParameters();
+}
+
+// Between a release and the next preparation what was moved waits for the preparation.
+void ZemplarBrosnaQXAudioProcessor::notifyHostFromWorker()
+{
+    if (hostNotifications.load (std::memory_order_acquire) == 0)
+        return;
+
+    const std::lock_guard<std::mutex> lock (notifyMutex);
+
+    if (workerMayNotify)
+        tellListenersOfMovedParameters();
+}
+
+// Called with notifyMutex held.
+void ZemplarBrosnaQXAudioProcessor::tellListenersOfMovedParameters()
+{
     const uint32_t moved = hostNotifications.exchange (0, std::memory_order_acq_rel);
     notifyingThread.store (std::this_thread::get_id(), std::memory_order_release);
     const auto& params = getParameters();

@@ -120,6 +120,9 @@ private:
     std::atomic<uint32_t> hostNotifications { 0 };
     std::atomic<std::thread::id> notifyingThread {};
     std::mutex notifyMutex;
+    // Whether the worker may tell the host, guarded by notifyMutex: from preparation to release.
+    // A host may tear down what listens (its parameters) right after the release.
+    bool workerMayNotify = false;
 
     void addProcessorParameter (juce::AudioProcessorParameter* parameter, const juce::String& id,
                                 int numSteps, bool isChoice, float defaultValue);
@@ -127,6 +130,8 @@ private:
     void applyProgramValue (int index, float value);
     void requestDspPush();
     void notifyHostOfMovedParameters();
+    void notifyHostFromWorker();
+    void tellListenersOfMovedParameters();
     float dspValue (int index) const;
     void writeRowValues (juce::XmlElement& parent, int program, int row) const;
     void writeValueElement (juce::XmlElement& parent, int program, int row, int paramIndex,

@@ -594,6 +594,59 @@ TEST (Processor, ProgramChangeTellsTheHostWhatMovedFromAnotherThread)
     EXPECT_FALSE (p.preamp.hasPendingWork());
 }
 
+// A host may free what listens to the parameters (its own parameter objects) as soon as the
+// release returns: between a release and the next preparation the worker tells nobody, and
+// what a program change moved meanwhile is told once the effect is prepared again.
+TEST (Processor, TheWorkerTellsNobodyBetweenAReleaseAndTheNextPreparation)
+{
+    struct Host : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            told.push_back (index);
+        }
+        void parameterGestureChanged (int, bool) override {}
+
+        std::vector<int> heard()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return told;
+        }
+
+        std::mutex mutex;
+        std::vector<int> told;
+    };
+
+    ZemplarBrosnaQXAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    runBlock (p, stereoSignal (256));
+    // Program 0 away from the factory values that program 1 holds.
+    p.setParameterValue (1, 0.7f);
+    p.setParameterValue (3, 0.8f);
+
+    Host host;
+    for (auto* parameter : p.getParameters())
+        parameter->addListener (&host);
+
+    p.releaseResources();
+    p.setCurrentProgram (1);
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    const auto whileReleased = host.heard();
+
+    p.prepareToPlay (48000.0, 256);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (host.heard().size() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const auto afterPreparing = host.heard();
+
+    for (auto* parameter : p.getParameters())
+        parameter->removeListener (&host);
+
+    EXPECT_TRUE (whileReleased.empty()) << whileReleased.size() << " reports while released";
+    EXPECT_EQ (afterPreparing, (std::vector<int> { 1, 3 }));
+}
+
 // A state, preset or program-state load tells the parameters' listeners of every parameter it
 // moved, with the value each now holds, before it returns. An LV2 host learns a value only
 // from what a block outputs, so a report still waiting for the worker would miss the blocks
