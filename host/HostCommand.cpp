@@ -265,6 +265,10 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (instance == nullptr)
             return fail (err, error);
 
+        // A render is a bounce from the start: what the state and the settings set in motion is
+        // done at the first block, not by the effect's worker at a moment of the machine's choosing.
+        instance->setOffline (true);
+
         if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
             return fail (err, error, code);
 
@@ -293,9 +297,6 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         bool written = WavFile::writeHeader (wavOut.stream(), channels, length, rate);
 
         juce::AudioBuffer<float> inBlock (channels, options.block), outBlock (channels, options.block);
-
-        // A render is a bounce: the effect is told it runs offline.
-        instance->setOffline (true);
 
         for (juce::int64 start = 0; written && start < length; start += options.block)
         {
