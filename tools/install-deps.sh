@@ -7,4 +7,5 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
     cmake g++ clang libclang-rt-14-dev make pkg-config \
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev \
     fonts-open-sans fonts-dejavu-core xvfb xauth sox \
-    libx11-dev libxtst-dev nlohmann-json3-dev
+    libx11-dev libxtst-dev nlohmann-json3-dev \
+    liblilv-dev lilv-utils lv2-dev
