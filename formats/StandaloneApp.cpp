@@ -1,0 +1,102 @@
+#include "StandaloneApp.h"
+
+#include "QuitSignals.h"
+
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace
+{
+const char* const muteInputKey = "shouldMuteInput";
+const char* const audioSetupKey = "audioSetup";
+
+// A JACK server that answers is where a Linux guitarist's audio already runs.
+void preferRunningJack (juce::AudioDeviceManager& devices)
+{
+    for (auto* type : devices.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != "JACK")
+            continue;
+
+        type->scanForDevices();
+
+        if (! type->getDeviceNames().isEmpty())
+            devices.setCurrentAudioDeviceType (type->getTypeName(), true);
+    }
+}
+} // namespace
+
+StandaloneApp::StandaloneApp() = default;
+StandaloneApp::~StandaloneApp() = default;
+
+const juce::String StandaloneApp::getApplicationName() { return JucePlugin_Name; }
+const juce::String StandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
+bool StandaloneApp::moreThanOneInstanceAllowed() { return true; }
+void StandaloneApp::anotherInstanceStarted (const juce::String&) {}
+
+juce::File StandaloneApp::settingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Tovrik")
+        .getChildFile ("Settings")
+        .getChildFile ("ZemplarBrosnaQX Standalone.settings");
+}
+
+void StandaloneApp::initialise (const juce::String&)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "ZemplarBrosnaQX";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    settings = std::make_unique<juce::PropertiesFile> (settingsFile(), options);
+
+    // The client mutes the input until the user finds the setting; a guitarist must hear the
+    // guitar at once. A mute the user chose is kept.
+    if (! settings->containsKey (muteInputKey))
+        settings->setValue (muteInputKey, false);
+
+    const bool firstStart = ! settings->containsKey (audioSetupKey);
+
+    window = std::make_unique<juce::StandaloneFilterWindow> (
+        getApplicationName(),
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        settings.get(), false);
+
+    if (firstStart)
+        preferRunningJack (window->getDeviceManager());
+
+    window->setVisible (true);
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+}
+
+void StandaloneApp::shutdown()
+{
+    quitSignals = nullptr;
+    window = nullptr;
+
+    if (settings != nullptr)
+        settings->saveIfNeeded();
+}
+
+void StandaloneApp::systemRequestedQuit()
+{
+    if (window != nullptr)
+        window->pluginHolder->savePluginState();
+
+    // An open menu or alert is answered first, then the quit is asked again.
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
+    quit();
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication() { return new StandaloneApp(); }
