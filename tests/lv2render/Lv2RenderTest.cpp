@@ -224,6 +224,8 @@ TEST_F (Lv2Bundle, SettingsMadeBeforeProcessingEqualTheHostRender)
             ASSERT_NE (state, nullptr);
         }
 
+        juce::AudioBuffer<float> firstBlockSize;
+
         for (const int block : { 1, 64, 500, 4096 })
         {
             SCOPED_TRACE ("block " + std::to_string (block));
@@ -232,6 +234,14 @@ TEST_F (Lv2Bundle, SettingsMadeBeforeProcessingEqualTheHostRender)
             ASSERT_TRUE (sameShape (expected, actual));
             EXPECT_EQ (firstDifference (expected, actual), -1);
             EXPECT_GT (actual.getMagnitude (0, length), 1e-3f);
+
+            // Nor does the block size change a bit.
+            if (block == 1)
+                firstBlockSize = actual;
+            else
+            {
+                EXPECT_EQ (firstDifference (firstBlockSize, actual), -1);
+            }
 
             // The settings are heard: each case sounds unlike the factory program.
             if (settingsCase.settings.empty())

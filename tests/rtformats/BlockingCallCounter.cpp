@@ -6,6 +6,7 @@
 #include <new>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -29,12 +30,46 @@ inline void note (blockingCalls::Call call) noexcept
         ++counted[call];
 }
 
-// The framework's CriticalSection: recursive, with priority inheritance (the C library's
-// mutex kind bits).
-inline bool isFrameworkMutex (const pthread_mutex_t* mutex) noexcept
+// Whether an address lies in the writable static storage of a loaded module (a process-wide
+// object) rather than in an object of the heap or a stack.
+bool inStaticStorage (const void* address) noexcept
+{
+    struct Search
+    {
+        uintptr_t address;
+        bool found;
+    } search { reinterpret_cast<uintptr_t> (address), false };
+
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+    {
+        auto& s = *static_cast<Search*> (data);
+
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+        {
+            const auto& segment = info->dlpi_phdr[i];
+
+            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0)
+            {
+                const auto start = info->dlpi_addr + segment.p_vaddr;
+
+                if (s.address >= start && s.address < start + segment.p_memsz)
+                    s.found = true;
+            }
+        }
+
+        return s.found ? 1 : 0;
+    }, &search);
+
+    return search.found;
+}
+
+// The framework's CriticalSection (recursive, with priority inheritance: the C library's
+// mutex kind bits) as a member of an object: the processor's callback lock, a parameter's
+// listener lock. A process-wide one, as the timer thread's, is not.
+inline bool isObjectsFrameworkMutex (const pthread_mutex_t* mutex) noexcept
 {
     constexpr int recursive = PTHREAD_MUTEX_RECURSIVE_NP, priorityInheritance = 32;
-    return (mutex->__data.__kind & 0x7f) == (recursive | priorityInheritance);
+    return (mutex->__data.__kind & 0x7f) == (recursive | priorityInheritance) && ! inStaticStorage (mutex);
 }
 
 const char* const names[] = {
@@ -195,7 +230,7 @@ int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
     static std::atomic<void*> cache { nullptr };
     const auto lock = real<int (*) (pthread_mutex_t*)> (cache, "pthread_mutex_lock");
 
-    if (counting && isFrameworkMutex (mutex))
+    if (counting && isObjectsFrameworkMutex (mutex))
     {
         static std::atomic<void*> tryCache { nullptr };
 
@@ -219,7 +254,7 @@ int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* unti
 
 int pthread_mutex_unlock (pthread_mutex_t* mutex) noexcept
 {
-    if (counting && isFrameworkMutex (mutex))
+    if (counting && isObjectsFrameworkMutex (mutex))
         ++frameworkUnlocks;
     else
         note (Call::mutexUnlock);

@@ -19,10 +19,11 @@
 
 // Counts what the calling thread does that an audio thread must not: allocate and free, lock,
 // wait, signal, sleep, yield and call into the kernel for files. One kind of lock is counted
-// apart: the framework's own recursive priority-inheritance mutexes (juce::CriticalSection,
-// which the format clients take around every block and the parameters take to notify their
-// listeners) when taken without waiting. Taken while another thread holds one, it counts as a
-// lock like any other. The counted functions are
+// apart: the framework's own recursive priority-inheritance mutex (juce::CriticalSection) as
+// a member of an object, which the format clients take around every block (the processor's
+// callback lock) and the parameters take to notify their listeners, when taken without
+// waiting. Taken while another thread holds it, or when it is a process-wide one in a
+// library's static storage (the timer thread's), it counts as a lock like any other. The counted functions are
 // defined in the test executable and take the place of the C library's and the C++ runtime's
 // for every module of the process (the dlopen'ed plug-ins among them); each hands the work
 // on to the real function. Only a thread between start() and stop() is counted.
@@ -45,7 +46,7 @@ const char* nameOf (Call call);
 struct Counts
 {
     std::array<std::size_t, numCalls> calls {};
-    // Framework mutexes locked without waiting, and their unlocks; not in calls.
+    // Framework mutexes of objects locked without waiting, and their unlocks; not in calls.
     std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
 
     std::size_t total() const;

@@ -81,8 +81,8 @@ void automate (const HostChanges& host, int block)
 
 constexpr int automatedBlocks = 16 * 96;
 
-// Blocks on a thread of their own, the host's audio thread; every block but the first is
-// counted, changes and all.
+// Blocks on a thread of their own, the host's audio thread; every block is counted, changes
+// and all.
 struct AudioThreadRun
 {
     blockingCalls::Counts counts;
@@ -114,13 +114,10 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
                 inR[(size_t) n] = (float) (0.3 * std::sin (2.0 * M_PI * 165.0 * t) * std::exp (-3.0 * std::fmod (t, 0.5)));
             }
 
-            if (block > 0)
-                blockingCalls::start();
-
+            blockingCalls::start();
             changes (block);
             process (in, out, blockSize);
 
-            if (block > 0)
             {
                 const auto counts = blockingCalls::stop();
 
@@ -273,6 +270,17 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     holder.join();
     EXPECT_EQ (counts.calls[mutexLock], 1u);
     EXPECT_EQ (counts.frameworkLocks, 0u);
+
+    // A process-wide framework mutex (in static storage) counts as a lock.
+    static pthread_mutex_t processWide;
+    pthread_mutex_init (&processWide, &attributes);
+    blockingCalls::start();
+    pthread_mutex_lock (&processWide);
+    pthread_mutex_unlock (&processWide);
+    counts = blockingCalls::stop();
+    EXPECT_EQ (counts.calls[mutexLock], 1u);
+    EXPECT_EQ (counts.frameworkLocks, 0u);
+    pthread_mutex_destroy (&processWide);
 
     // Another thread is not counted.
     std::atomic<bool> go { false };
