@@ -388,6 +388,11 @@ bool Vst3Host::Instance::setProgram (int program)
     return setParameter (programId, programCount > 1 ? (double) program / (double) (programCount - 1) : 0.0);
 }
 
+void Vst3Host::Instance::setOffline (bool offline)
+{
+    parts->offline = offline;
+}
+
 void Vst3Host::Instance::process (const float* const* input, float* const* output, int n)
 {
     Vst::AudioBusBuffers in, out;

@@ -54,6 +54,9 @@ public:
     bool setBypass (bool bypassed) { return setParameter (bypassId, bypassed ? 1.0 : 0.0); }
     bool setProgram (int program);
 
+    // Whether the next blocks are processed offline (a bounce) or in real time.
+    void setOffline (bool offline);
+
     // One stereo block of n frames, up to the block size given at instantiation.
     void process (const float* const* input, float* const* output, int n);
 
