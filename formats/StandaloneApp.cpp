@@ -56,14 +56,15 @@ void StandaloneApp::initialise (const juce::String&)
     if (! settings->containsKey (muteInputKey))
         settings->setValue (muteInputKey, false);
 
-    const bool firstStart = ! settings->containsKey (audioSetupKey);
+    // Until the user has chosen a device, the framework's default is chosen afresh each start.
+    const bool noDeviceChosen = settings->getXmlValue (audioSetupKey) == nullptr;
 
     window = std::make_unique<juce::StandaloneFilterWindow> (
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
         settings.get(), false);
 
-    if (firstStart)
+    if (noDeviceChosen)
         preferRunningJack (window->getDeviceManager());
 
     window->setVisible (true);

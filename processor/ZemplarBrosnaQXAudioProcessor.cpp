@@ -249,12 +249,15 @@ const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
     const auto& program = programs[index];
     const int row = program.activeChannel;
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Tovrik")
-        .getChildFile ("Presets")
-        .getChildFile ("ZemplarBrosnaQX")
-        .getChildFile (program.presetPath[isValidRow (row) ? row : 0])
-        .getFileNameWithoutExtension();
+    // Hosts list the programs by name (LV2 presets, the VST3 program list): the number tells
+    // apart programs that hold the same preset.
+    return juce::String (index + 1).paddedLeft ('0', 2) + " "
+           + juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                 .getChildFile ("Tovrik")
+                 .getChildFile ("Presets")
+                 .getChildFile ("ZemplarBrosnaQX")
+                 .getChildFile (program.presetPath[isValidRow (row) ? row : 0])
+                 .getFileNameWithoutExtension();
 }
 
 void ZemplarBrosnaQXAudioProcessor::changeProgramName (int, const juce::String&) {}

@@ -109,7 +109,7 @@ TEST (Processor, EveryProgramStartsWithDefaultRowsAndTheFactoryPreset)
     {
         SCOPED_TRACE (prog);
         EXPECT_EQ (p.programs[prog].activeChannel.load(), 0);
-        EXPECT_EQ (p.getProgramName (prog), juce::String ("Sunny Sky"));
+        EXPECT_EQ (p.getProgramName (prog), juce::String::formatted ("%02d Sunny Sky", prog + 1));
 
         for (int r = 0; r < 2; ++r)
         {
@@ -239,13 +239,14 @@ TEST (Processor, ProgramNamesComeFromTheActiveRowsPresetPath)
     p.programs[2].activeChannel = 1;
     p.programs[3].presetPath[1] = "Row B.tbqxp";
 
-    EXPECT_EQ (p.getProgramName (1), juce::String ("Brown Sound"));
-    EXPECT_EQ (p.getProgramName (2), juce::String ("Full Path"));
-    EXPECT_EQ (p.getProgramName (3), juce::String ("Sunny Sky"));
+    EXPECT_EQ (p.getProgramName (1), juce::String ("02 Brown Sound"));
+    EXPECT_EQ (p.getProgramName (2), juce::String ("03 Full Path"));
+    EXPECT_EQ (p.getProgramName (3), juce::String ("04 Sunny Sky"));
+    EXPECT_EQ (p.getProgramName (11), juce::String ("12 Sunny Sky"));
     EXPECT_EQ (p.getProgramName (-1), juce::String());
     EXPECT_EQ (p.getProgramName (12), juce::String());
     p.changeProgramName (0, "Renamed");
-    EXPECT_EQ (p.getProgramName (0), juce::String ("Sunny Sky"));
+    EXPECT_EQ (p.getProgramName (0), juce::String ("01 Sunny Sky"));
 }
 
 TEST (Processor, BlocksBeforePreparationLeaveInputsAndClearExtraOutputs)
