@@ -76,7 +76,7 @@ const char* const names[] = {
     "malloc", "calloc", "realloc", "memalign", "free", "operator new", "operator delete",
     "pthread_mutex_lock", "pthread_mutex_trylock", "pthread_mutex_timedlock", "pthread_mutex_unlock",
     "pthread_rwlock_rdlock", "pthread_rwlock_wrlock", "pthread_rwlock_unlock",
-    "pthread_cond_wait", "pthread_cond_timedwait", "pthread_cond_signal", "pthread_cond_broadcast",
+    "pthread_cond_wait", "pthread_cond_timedwait", "pthread_cond_clockwait", "pthread_cond_signal", "pthread_cond_broadcast",
     "sem_wait", "sem_timedwait", "sem_trywait", "sem_post",
     "nanosleep", "clock_nanosleep", "usleep", "sleep", "sched_yield",
     "syscall(SYS_futex)", "read", "write", "poll", "select"
@@ -291,6 +291,14 @@ int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, c
     note (Call::condTimedwait);
     ZBQX_FORWARD (cache, int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*), "pthread_cond_timedwait",
                   "GLIBC_2.3.2") (condition, mutex, until);
+}
+
+// What std::condition_variable's timed waits use.
+int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until)
+{
+    note (Call::condClockwait);
+    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*),
+                  "pthread_cond_clockwait") (condition, mutex, clock, until);
 }
 
 int pthread_cond_signal (pthread_cond_t* condition) noexcept

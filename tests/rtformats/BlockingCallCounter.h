@@ -34,7 +34,7 @@ enum Call
     malloc_, calloc_, realloc_, memalign_, free_, new_, delete_,
     mutexLock, mutexTrylock, mutexTimedlock, mutexUnlock,
     rwlockRead, rwlockWrite, rwlockUnlock,
-    condWait, condTimedwait, condSignal, condBroadcast,
+    condWait, condTimedwait, condClockwait, condSignal, condBroadcast,
     semWait, semTimedwait, semTrywait, semPost,
     nanosleep_, clockNanosleep, usleep_, sleep_, schedYield,
     futexSyscall, read_, write_, poll_, select_,

@@ -221,6 +221,7 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     pthread_mutex_init (&framework, &attributes);
     std::mutex plain;
     std::condition_variable condition;
+    std::unique_lock<std::mutex> waiting (plain, std::defer_lock);
 
     // Through volatile pointers, so the compiler keeps each pair.
     void* (*volatile allocate) (std::size_t) = malloc;
@@ -242,6 +243,14 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
         EXPECT_EQ (counts.calls[call], 1u) << nameOf (call);
     EXPECT_EQ (counts.frameworkLocks, 1u);
     EXPECT_EQ (counts.frameworkUnlocks, 1u);
+
+    // A timed wait, as the framework's events wait.
+    waiting.lock();
+    blockingCalls::start();
+    condition.wait_for (waiting, std::chrono::microseconds (1));
+    counts = blockingCalls::stop();
+    waiting.unlock();
+    EXPECT_EQ (counts.calls[condClockwait] + counts.calls[condTimedwait], 1u);
 
     std::thread holder;
     {
