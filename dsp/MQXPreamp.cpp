@@ -103,8 +103,13 @@ MQXPreamp::~MQXPreamp()
     }
 
     // A tick the message thread has picked but not yet begun ends before any message posted
-    // now runs: a host may destroy the plug-in on any thread, so wait for one to pass.
-    if (ticking && ! juce::MessageManager::existsAndIsCurrentThread())
+    // now runs: a host may destroy the plug-in on any thread, so wait for one to pass. A thread
+    // that holds the message manager's lock (the VST3 client releases the processor so) has
+    // the message thread parked outside any tick, and the message could not run before it
+    // lets go.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (ticking && messageManager != nullptr && ! messageManager->currentThreadHasLockedMessageManager())
     {
         auto passed = std::make_shared<juce::WaitableEvent>();
 

@@ -23,6 +23,15 @@ namespace
 thread_local bool counting = false;
 thread_local std::size_t counted[blockingCalls::numCalls];
 thread_local std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
+thread_local std::size_t timedOutWaits = 0;
+
+inline int noteTimeOut (int result) noexcept
+{
+    if (counting && result == ETIMEDOUT)
+        ++timedOutWaits;
+
+    return result;
+}
 
 inline void note (blockingCalls::Call call) noexcept
 {
@@ -134,6 +143,7 @@ void start()
         n = 0;
 
     frameworkLocks = frameworkUnlocks = 0;
+    timedOutWaits = 0;
     counting = true;
 }
 
@@ -147,6 +157,7 @@ Counts stop()
 
     counts.frameworkLocks = frameworkLocks;
     counts.frameworkUnlocks = frameworkUnlocks;
+    counts.timedOutWaits = timedOutWaits;
     return counts;
 }
 } // namespace blockingCalls
@@ -289,16 +300,18 @@ int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
 int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until)
 {
     note (Call::condTimedwait);
-    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*), "pthread_cond_timedwait",
-                  "GLIBC_2.3.2") (condition, mutex, until);
+    static std::atomic<void*> cache { nullptr };
+    return noteTimeOut (real<int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*)> (
+        cache, "pthread_cond_timedwait", "GLIBC_2.3.2") (condition, mutex, until));
 }
 
 // What std::condition_variable's timed waits use.
 int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until)
 {
     note (Call::condClockwait);
-    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*),
-                  "pthread_cond_clockwait") (condition, mutex, clock, until);
+    static std::atomic<void*> cache { nullptr };
+    return noteTimeOut (real<int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*)> (
+        cache, "pthread_cond_clockwait") (condition, mutex, clock, until));
 }
 
 int pthread_cond_signal (pthread_cond_t* condition) noexcept

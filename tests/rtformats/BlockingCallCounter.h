@@ -48,6 +48,9 @@ struct Counts
     std::array<std::size_t, numCalls> calls {};
     // Framework mutexes of objects locked without waiting, and their unlocks; not in calls.
     std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
+    // Timed condition waits that ran to their time-out: the thread waited for something that
+    // did not come.
+    std::size_t timedOutWaits = 0;
 
     std::size_t total() const;
     // "name count, ..." of the calls seen; empty when none.

@@ -251,6 +251,7 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     counts = blockingCalls::stop();
     waiting.unlock();
     EXPECT_EQ (counts.calls[condClockwait] + counts.calls[condTimedwait], 1u);
+    EXPECT_EQ (counts.timedOutWaits, 1u);
 
     std::thread holder;
     {
@@ -391,4 +392,46 @@ TEST (FormatAudioThread, Vst3ChangesInTheProcessCallNothing)
     EXPECT_GT (run.loudest, 1e-3f);
     EXPECT_LT (run.lastRms, 1e-6f);
     EXPECT_EQ (run.counts.frameworkLocks, run.counts.frameworkUnlocks);
+}
+
+// A host removes the plug-in right after a change that left work to the timer (here an
+// oversampling change in real time). Tearing it down waits for nothing that cannot come: no
+// timed wait of the destroying thread runs to its time-out. (JUCE's VST3 client releases the
+// processor holding the message manager's lock, so the message thread is parked meanwhile.)
+TEST (FormatTeardown, RightAfterAChangeWaitsOutNoTimeOut)
+{
+    ZBQX_SKIP_WITHOUT_COUNTER();
+
+    std::vector<float> silence ((size_t) blockSize), left ((size_t) blockSize), right ((size_t) blockSize);
+    const float* in[] = { silence.data(), silence.data() };
+    float* out[] = { left.data(), right.data() };
+    std::string reason;
+
+    {
+        Lv2Host lv2 (ZBQX_LV2_BUNDLE);
+        ASSERT_TRUE (lv2.ok()) << lv2.error();
+        auto instance = lv2.instantiate (rate, blockSize, reason);
+        ASSERT_NE (instance, nullptr) << reason;
+        instance->run (in, out, blockSize);
+        ASSERT_TRUE (instance->setParameter (oversampling.id, 3.0f));
+        instance->run (in, out, blockSize);
+
+        blockingCalls::start();
+        instance.reset();
+        EXPECT_EQ (blockingCalls::stop().timedOutWaits, 0u) << "LV2";
+    }
+
+    {
+        Vst3Host vst3 (ZBQX_VST3_BUNDLE);
+        ASSERT_TRUE (vst3.ok()) << vst3.error();
+        auto instance = vst3.instantiate (rate, blockSize, false, reason);
+        ASSERT_NE (instance, nullptr) << reason;
+        instance->process (in, out, blockSize);
+        ASSERT_TRUE (instance->setParameter (oversampling.title, 1.0));
+        instance->process (in, out, blockSize);
+
+        blockingCalls::start();
+        instance.reset();
+        EXPECT_EQ (blockingCalls::stop().timedOutWaits, 0u) << "VST3";
+    }
 }
