@@ -106,7 +106,7 @@ LilvState* stateWith (Lv2Host& host, const std::vector<Setting>& settings)
 }
 
 // A bounce through the LV2 in runs of up to `block` frames. A change is sent in the run that
-// starts at its sample; runs end there.
+// starts at its sample (0: the first run); runs end there.
 juce::AudioBuffer<float> lv2Render (Lv2Host& host, int block, const LilvState* state, int changeAt = -1,
                                     const std::vector<Setting>& changes = {})
 {
@@ -253,6 +253,23 @@ TEST_F (Lv2Bundle, SettingsMadeBeforeProcessingEqualTheHostRender)
         }
 
         lilv_state_free (state);
+    }
+}
+
+// A host that sends a project's values as patch:Set messages in the first run, instead of
+// restoring its state, starts the effect at those settings as a restore does: no transition
+// from the factory settings is heard.
+TEST_F (Lv2Bundle, SettingsSentBeforeTheFirstRunEqualTheHostRender)
+{
+    ASSERT_TRUE (host.ok()) << host.error();
+
+    for (const auto& settingsCase : settingsCases)
+    {
+        SCOPED_TRACE (settingsCase.name);
+        const auto expected = hostRender (512, setOptions (settingsCase.settings));
+        const auto actual = lv2Render (host, 512, nullptr, 0, settingsCase.settings);
+        ASSERT_TRUE (sameShape (expected, actual));
+        EXPECT_EQ (firstDifference (expected, actual), -1);
     }
 }
 
