@@ -23,10 +23,11 @@
 // a member of an object, which the format clients take around every block (the processor's
 // callback lock) and the parameters take to notify their listeners, when taken without
 // waiting. Taken while another thread holds it, or when it is a process-wide one in a
-// library's static storage (the timer thread's), it counts as a lock like any other. The counted functions are
-// defined in the test executable and take the place of the C library's and the C++ runtime's
-// for every module of the process (the dlopen'ed plug-ins among them); each hands the work
-// on to the real function. Only a thread between start() and stop() is counted.
+// library's static storage (the timer thread's), it counts as a lock like any other.
+// The counted functions are defined in the test executable and take the place of the C
+// library's and the C++ runtime's for every module of the process (the dlopen'ed plug-ins
+// among them); each hands the work on to the real function. Only a thread between start()
+// and stop() is counted.
 namespace blockingCalls
 {
 enum Call
