@@ -12,19 +12,24 @@ namespace
 // Written by the handler (async-signal-safe), read on the message thread.
 int pipeEnds[2] = { -1, -1 };
 
+void setHandler (int signal, void (*handler) (int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset (&action.sa_mask);
+    ::sigaction (signal, &action, nullptr);
+}
+
+// Only async-signal-safe calls: the byte for the message thread, then the default action back
+// for both signals, so the next one ends the process.
 extern "C" void onQuitSignal (int)
 {
     const char byte = 'q';
     [[maybe_unused]] const auto written = ::write (pipeEnds[1], &byte, 1);
-}
 
-void setHandler (int signal, void (*handler) (int), int flags)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset (&action.sa_mask);
-    ::sigaction (signal, &action, nullptr);
+    for (const auto signal : { SIGTERM, SIGINT })
+        setHandler (signal, SIG_DFL);
 }
 } // namespace
 
@@ -44,7 +49,7 @@ QuitSignals::QuitSignals (std::function<void()> onQuit) : quit (std::move (onQui
     });
 
     for (const auto signal : { SIGTERM, SIGINT })
-        setHandler (signal, onQuitSignal, SA_RESTART | SA_RESETHAND);
+        setHandler (signal, onQuitSignal);
 }
 
 QuitSignals::~QuitSignals()
@@ -53,7 +58,7 @@ QuitSignals::~QuitSignals()
         return;
 
     for (const auto signal : { SIGTERM, SIGINT })
-        setHandler (signal, SIG_DFL, 0);
+        setHandler (signal, SIG_DFL);
 
     juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
     ::close (pipeEnds[0]);

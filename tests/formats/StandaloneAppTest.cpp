@@ -1,5 +1,5 @@
 // The standalone app as a guitarist runs it: on a JACK server (the dummy backend, a private
-// server of the test's own), on the test's virtual display, stopped with SIGTERM.
+// server of the test's own), on the test's virtual display, stopped with SIGTERM or SIGINT.
 #include "FormatsTestSupport.h"
 #include "ReferenceImages.h"
 
@@ -251,13 +251,22 @@ bool waitFor (const std::function<bool()>& condition, int milliseconds)
 }
 } // namespace
 
-TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsSettings)
+class StandaloneApp : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWithItsSettings)
 {
     const auto folder = FormatsTest::freshFolder ("standalone");
+    // A first start: no settings of the app's or the editor's yet.
+    const auto settingsFolder = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings");
+    ASSERT_TRUE (settingsFolder.deleteRecursively());
     const auto server = "zbqx-test-" + juce::String (getpid());
 
-    // The server, stopped with the test on every path.
-    FormatsTest::Process jack ({ ZBQX_JACKD_PATH, "--no-realtime", "--name", server.toStdString(),
+    // The server, stopped with the test on every path. It asks for real-time scheduling, as a
+    // musician's server does, so that a busy machine does not make it miss its periods; where
+    // that is not allowed it runs without.
+    FormatsTest::Process jack ({ ZBQX_JACKD_PATH, "--name", server.toStdString(),
                                  "-d", "dummy", "--rate", "48000", "--period", "4096", "--capture", "2", "--playback", "2" },
                                folder.getChildFile ("jackd.log"));
     ASSERT_TRUE (jack.started());
@@ -266,7 +275,7 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     ASSERT_TRUE (waitFor ([&] { client = std::make_unique<TestClient> (server); return client->ready(); }, 20000))
         << folder.getChildFile ("jackd.log").loadFileAsString();
 
-    // A first start: nothing chosen yet, the app finds the running server by itself.
+    // Nothing chosen yet: the app finds the running server by itself.
     setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
     FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
     unsetenv ("JACK_DEFAULT_SERVER");
@@ -306,14 +315,14 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     ASSERT_GE (window.getHeight(), reference.getHeight());
     EXPECT_TRUE (GuiTest::References::matchesReference (window.getClippedImage (editorArea (window, reference)), "editor-650x530"));
 
-    // SIGTERM ends it cleanly, with the state, the unmuted input and the device saved.
-    app.signal (SIGTERM);
+    // The signal ends it cleanly, with the state and the unmuted input saved.
+    app.signal (GetParam());
     const auto status = app.waitForExit (30000);
     ASSERT_NE (status, -1) << "the app did not quit";
     EXPECT_TRUE (WIFEXITED (status)) << folder.getChildFile ("app.log").loadFileAsString();
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
-    const auto settingsFile = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings/ZemplarBrosnaQX Standalone.settings");
+    const auto settingsFile = settingsFolder.getChildFile ("ZemplarBrosnaQX Standalone.settings");
     const auto settings = juce::parseXML (settingsFile);
     ASSERT_NE (settings, nullptr);
     const auto value = [&] (const char* name)
@@ -326,5 +335,8 @@ TEST (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnSigtermWithItsS
     };
     EXPECT_EQ (value ("shouldMuteInput"), "0");
     EXPECT_GT (value ("filterState").length(), 100);
-    EXPECT_TRUE (FormatsTest::home().getChildFile ("Documents/Tovrik/Settings/ZemplarBrosnaQX.setting").existsAsFile());
+    EXPECT_TRUE (settingsFolder.getChildFile ("ZemplarBrosnaQX.setting").existsAsFile());
 }
+
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneApp, testing::Values (SIGTERM, SIGINT),
+                          [] (const auto& info) { return std::string (info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
