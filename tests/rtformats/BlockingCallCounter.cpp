@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <new>
 
 #include <dlfcn.h>
@@ -24,6 +25,46 @@ thread_local bool counting = false;
 thread_local std::size_t counted[blockingCalls::numCalls];
 thread_local std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
 thread_local std::size_t timedOutWaits = 0;
+thread_local std::size_t loaderAllocations = 0;
+
+// Where the dynamic loader's code lies, found before counting starts.
+std::atomic<uintptr_t> loaderStart { 0 }, loaderEnd { 0 };
+
+void findLoader() noexcept
+{
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
+    {
+        if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, "/ld-linux") == nullptr)
+            return 0;
+
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+        {
+            const auto& segment = info->dlpi_phdr[i];
+
+            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
+            {
+                loaderStart = info->dlpi_addr + segment.p_vaddr;
+                loaderEnd = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+            }
+        }
+
+        return 1;
+    }, nullptr);
+}
+
+// An allocation: the loader's for thread-local storage, or one to count.
+inline void noteAllocation (blockingCalls::Call call, const void* caller) noexcept
+{
+    if (! counting)
+        return;
+
+    const auto address = reinterpret_cast<uintptr_t> (caller);
+
+    if (address >= loaderStart.load (std::memory_order_relaxed) && address < loaderEnd.load (std::memory_order_relaxed))
+        ++loaderAllocations;
+    else
+        ++counted[call];
+}
 
 inline int noteTimeOut (int result) noexcept
 {
@@ -142,8 +183,12 @@ void start()
     for (auto& n : counted)
         n = 0;
 
+    if (loaderEnd.load() == 0)
+        findLoader();
+
     frameworkLocks = frameworkUnlocks = 0;
     timedOutWaits = 0;
+    loaderAllocations = 0;
     counting = true;
 }
 
@@ -158,6 +203,7 @@ Counts stop()
     counts.frameworkLocks = frameworkLocks;
     counts.frameworkUnlocks = frameworkUnlocks;
     counts.timedOutWaits = timedOutWaits;
+    counts.loaderAllocations = loaderAllocations;
     return counts;
 }
 } // namespace blockingCalls
@@ -175,25 +221,25 @@ void __libc_free (void*) noexcept;
 
 void* malloc (std::size_t size) noexcept
 {
-    note (Call::malloc_);
+    noteAllocation (Call::malloc_, __builtin_return_address (0));
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    note (Call::calloc_);
+    noteAllocation (Call::calloc_, __builtin_return_address (0));
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* block, std::size_t size) noexcept
 {
-    note (Call::realloc_);
+    noteAllocation (Call::realloc_, __builtin_return_address (0));
     return __libc_realloc (block, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    note (Call::memalign_);
+    noteAllocation (Call::memalign_, __builtin_return_address (0));
     return __libc_memalign (alignment, size);
 }
 

@@ -24,6 +24,8 @@
 // callback lock) and the parameters take to notify their listeners, when taken without
 // waiting. Taken while another thread holds it, or when it is a process-wide one in a
 // library's static storage (the timer thread's), it counts as a lock like any other.
+// Allocations that the dynamic loader makes for a module's thread-local storage, once per
+// thread and module at the first touch, are counted apart too.
 // The counted functions are defined in the test executable and take the place of the C
 // library's and the C++ runtime's for every module of the process (the dlopen'ed plug-ins
 // among them); each hands the work on to the real function. Only a thread between start()
@@ -49,6 +51,8 @@ struct Counts
     std::array<std::size_t, numCalls> calls {};
     // Framework mutexes of objects locked without waiting, and their unlocks; not in calls.
     std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
+    // The loader's allocations of thread-local storage; not in calls.
+    std::size_t loaderAllocations = 0;
     // Timed condition waits that ran to their time-out: the thread waited for something that
     // did not come.
     std::size_t timedOutWaits = 0;

@@ -132,6 +132,7 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
 
                 run.counts.frameworkLocks += counts.frameworkLocks;
                 run.counts.frameworkUnlocks += counts.frameworkUnlocks;
+                run.counts.loaderAllocations += counts.loaderAllocations;
             }
 
             double sum = 0.0;
@@ -155,7 +156,8 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
 std::string describe (const AudioThreadRun& run)
 {
     return run.counts.describe() + " (first at block " + std::to_string (run.firstBlock) + ": " + run.firstCalls
-           + "); framework locks taken without waiting: " + std::to_string (run.counts.frameworkLocks);
+           + "); framework locks taken without waiting: " + std::to_string (run.counts.frameworkLocks)
+           + "; the loader's thread-local allocations: " + std::to_string (run.counts.loaderAllocations);
 }
 
 // The last steps silence both channels through their level knobs: the output falls silent,
@@ -280,6 +282,22 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     holder.join();
     EXPECT_EQ (counts.calls[mutexLock], 1u);
     EXPECT_EQ (counts.frameworkLocks, 0u);
+
+    // The first change a VST3 plug-in takes on a new thread touches its thread-local storage,
+    // which the loader allocates then: counted apart.
+    std::thread fresh ([&]
+    {
+        std::vector<float> buffer (64, 0.0f);
+        const float* in[] = { buffer.data(), buffer.data() };
+        float* out[] = { buffer.data(), buffer.data() };
+        vst3Instance->setParameter ("driveGain", 0.5);
+        blockingCalls::start();
+        vst3Instance->process (in, out, 64);
+        counts = blockingCalls::stop();
+    });
+    fresh.join();
+    EXPECT_GT (counts.loaderAllocations, 0u);
+    EXPECT_EQ (counts.calls[malloc_], 0u);
 
     // A process-wide framework mutex (in static storage) counts as a lock.
     static pthread_mutex_t processWide;
