@@ -387,13 +387,3 @@ bool Lv2Host::Instance::restoreState (const LilvState* state)
     lilv_state_restore (state, instance, &Instance::setPortValue, this, 0, features);
     return true;
 }
-
-bool Lv2Host::Instance::loadPreset (const std::string& presetUri)
-{
-    const Node preset (lilv_new_uri (host.world, presetUri.c_str()));
-    lilv_world_load_resource (host.world, preset);
-    auto* state = lilv_state_new_from_world (host.world, &host.mapFeatureData, preset);
-    const bool restored = restoreState (state);
-    lilv_state_free (state);
-    return restored;
-}

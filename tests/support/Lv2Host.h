@@ -84,10 +84,9 @@ public:
     // audio input into one per audio output. Sends the queued patch:Set messages first.
     void run (const float* const* input, float* const* output, int n);
 
-    // The plug-in's state as LV2 saves it, and a restore of it (or of a preset) between runs.
+    // The plug-in's state as LV2 saves it, and a restore of it between runs.
     LilvState* saveState();
     bool restoreState (const LilvState* state);
-    bool loadPreset (const std::string& presetUri);
 
 private:
     friend class Lv2Host;

@@ -41,8 +41,7 @@ public:
     Instance (const Instance&) = delete;
     Instance& operator= (const Instance&) = delete;
 
-    // Parameter IDs by title; the host's bypass and the program change by their flags.
-    const std::map<std::string, uint32_t>& parameters() const { return byTitle; }
+    // The host's bypass and the program change, found by their flags.
     bool hasBypass() const { return bypassId != noParameter; }
     bool hasProgramChange() const { return programId != noParameter; }
     int numPrograms() const { return programCount; }
