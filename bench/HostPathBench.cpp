@@ -4,12 +4,12 @@
 
 #include "MQXPreamp.h"
 #include "PluginHost.h"
+#include "BenchHome.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -81,20 +81,7 @@ void BM_AmpModelAlone (benchmark::State& state)
 
 std::unique_ptr<EffectInstance> loadPlugin (PluginHost& host, benchmark::State& state)
 {
-    // The plug-in looks at the user's folders; keep it away from the real ones, in a folder
-    // that goes again when the benchmarks end.
-    static const struct TemporaryHome
-    {
-        TemporaryHome()
-        {
-            if (mkdtemp (path) != nullptr)
-                setenv ("HOME", path, 1);
-        }
-
-        ~TemporaryHome() { juce::File (path).deleteRecursively(); }
-
-        char path[32] = "/tmp/zbqx-bench-XXXXXX";
-    } home;
+    useTemporaryHome();
 
     std::string error;
     std::unique_ptr<EffectInstance> instance;

@@ -11,6 +11,7 @@
 #include "WavFile.h"
 #include "WavReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -35,7 +36,8 @@ constexpr double maxRate = 768000.0;
 const char* const describeSynopsis = "zbqx-host describe PLUGIN";
 const char* const renderSynopsis =
     "zbqx-host render PLUGIN --in IN.wav --out OUT.wav [--rate HZ] [--block N]\n"
-    "                        [--set ID=normalised]... [--state-in F] [--state-out F]";
+    "                        [--set ID=normalised]... [--set-at SAMPLE:ID=normalised]...\n"
+    "                        [--state-in F] [--state-out F]";
 const char* const guiSynopsis =
     "zbqx-host gui PLUGIN [--scale S] [--set ID=normalised]... [--state-in F] [--about]\n"
     "                     [--screenshot F.png]";
@@ -81,6 +83,8 @@ struct RenderOptions
     double rate = 0.0; // 0: the input file's rate
     int block = defaultBlockSize;
     CommandLine::Settings sets;
+    // Changes while processing: each applied before the block that starts at its sample.
+    std::vector<std::pair<juce::int64, std::pair<std::string, double>>> changes;
 };
 
 std::string rateError (const std::string& source, const std::string& value)
@@ -143,6 +147,23 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
         {
             if (! CommandLine::parseSetting (value, options.sets, error))
                 return false;
+        }
+        else if (option == "--set-at")
+        {
+            const auto colon = value.find (':');
+            CommandLine::Settings setting;
+
+            if (colon == std::string::npos || ! parseNumber (value.substr (0, colon), number)
+                || number != std::floor (number) || number < 0 || number > 9.0e15)
+            {
+                error = "--set-at needs SAMPLE:ID=value with a whole sample number, not " + value;
+                return false;
+            }
+
+            if (! CommandLine::parseSetting (value.substr (colon + 1), setting, error))
+                return false;
+
+            options.changes.emplace_back ((juce::int64) number, setting.front());
         }
         else
         {
@@ -272,6 +293,21 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (const auto code = CommandLine::apply (*instance, state, options.sets, error); code != 0)
             return fail (err, error, code);
 
+        for (const auto& change : options.changes)
+        {
+            if (! instance->hasParameter (change.second.first))
+                return fail (err, "unknown parameter ID " + change.second.first, exitUsage);
+
+            if (change.first >= length)
+                return fail (err, "--set-at sample " + std::to_string (change.first) + " is past the input's "
+                                      + std::to_string (length) + " frames", exitUsage);
+        }
+
+        // In the order of their samples; changes at one sample in the order given.
+        std::stable_sort (options.changes.begin(), options.changes.end(),
+                          [] (const auto& a, const auto& b) { return a.first < b.first; });
+        auto nextChange = options.changes.cbegin();
+
         // As when a project is reopened: the effect loads the whole state it now holds, so it
         // prepares itself with these settings instead of moving to them from the defaults.
         if (! state.empty() || ! options.sets.empty())
@@ -298,15 +334,21 @@ int render (const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
         juce::AudioBuffer<float> inBlock (channels, options.block), outBlock (channels, options.block);
 
-        for (juce::int64 start = 0; written && start < length; start += options.block)
+        for (juce::int64 start = 0, n = 0; written && start < length; start += n)
         {
-            const int n = (int) std::min<juce::int64> (options.block, length - start);
+            for (; nextChange != options.changes.cend() && nextChange->first == start; ++nextChange)
+                if (const auto result = instance->setParameter (nextChange->second.first, nextChange->second.second); result != 0)
+                    return fail (err, "the effect refused " + nextChange->second.first + ": " + std::to_string (result));
 
-            if (! input.read (inBlock.getArrayOfWritePointers(), n, juceError))
+            // A block ends where the next change is due.
+            const auto end = nextChange != options.changes.cend() ? nextChange->first : length;
+            n = std::min<juce::int64> (options.block, end - start);
+
+            if (! input.read (inBlock.getArrayOfWritePointers(), (int) n, juceError))
                 return fail (err, juceError.toStdString());
 
-            instance->process (inBlock.getArrayOfReadPointers(), outBlock.getArrayOfWritePointers(), n);
-            written = WavFile::writeFrames (wavOut.stream(), outBlock.getArrayOfReadPointers(), channels, n);
+            instance->process (inBlock.getArrayOfReadPointers(), outBlock.getArrayOfWritePointers(), (int) n);
+            written = WavFile::writeFrames (wavOut.stream(), outBlock.getArrayOfReadPointers(), channels, (int) n);
         }
 
         instance->setOffline (false);

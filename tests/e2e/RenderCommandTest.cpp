@@ -90,6 +90,33 @@ TEST_F (RenderCommand, SetsReachTheSoundAndMasterBypassPassesThrough)
     EXPECT_TRUE (sameSamples (read (path ("bypassed.wav"), rate), in));
 }
 
+TEST_F (RenderCommand, SetAtChangesTheSoundFromItsSample)
+{
+    ASSERT_EQ (render ({ "--in", arg ("in.wav"), "--out", arg ("plain.wav") }).exitCode, 0);
+
+    // A sample inside a block: the block is cut there, whatever the block size.
+    for (const auto* block : { "512", "1000" })
+    {
+        const auto result = render ({ "--in", arg ("in.wav"), "--out", arg ("changed.wav"), "--block", block,
+                                      "--set-at", "4801:ZBQX_000300=0.95", "--set-at", "2000:ZBQX_000600=0.333" });
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+
+        double rate = 0.0;
+        const auto plain = read (path ("plain.wav"), rate);
+        const auto changed = read (path ("changed.wav"), rate);
+        ASSERT_EQ (changed.getNumSamples(), 9600);
+        int first = -1;
+
+        for (int i = 0; i < 9600 && first < 0; ++i)
+            for (int c = 0; c < 2; ++c)
+                if (plain.getSample (c, i) != changed.getSample (c, i))
+                    first = i;
+
+        // The drive level change to its own value changes nothing; the gain is heard from 4801.
+        EXPECT_EQ (first, 4801) << "block " << block;
+    }
+}
+
 TEST_F (RenderCommand, RateAndBlockOptions)
 {
     const auto result = render ({ "--in", arg ("in.wav"), "--out", arg ("out.wav"), "--rate", "96000", "--block", "7" });
@@ -231,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P (
         FailureCase { "MissingOut", { "--in", "@in.wav" }, 2 },
         FailureCase { "StateOutUnwritable", { "--in", "@in.wav", "--out", "@out.wav", "--state-out", "@no-folder/state.json" }, 1 },
         FailureCase { "BadBlock", { "--in", "@in.wav", "--out", "@out.wav", "--block", "0" }, 2 },
-        FailureCase { "UnknownOption", { "--in", "@in.wav", "--out", "@out.wav", "--loud", "yes" }, 2 }),
+        FailureCase { "UnknownOption", { "--in", "@in.wav", "--out", "@out.wav", "--loud", "yes" }, 2 },
+        FailureCase { "SetAtWithoutSample", { "--in", "@in.wav", "--out", "@out.wav", "--set-at", "ZBQX_000300=0.5" }, 2 },
+        FailureCase { "SetAtFractionalSample", { "--in", "@in.wav", "--out", "@out.wav", "--set-at", "5.5:ZBQX_000300=0.5" }, 2 },
+        FailureCase { "SetAtNegativeSample", { "--in", "@in.wav", "--out", "@out.wav", "--set-at", "-1:ZBQX_000300=0.5" }, 2 },
+        FailureCase { "SetAtValueAboveOne", { "--in", "@in.wav", "--out", "@out.wav", "--set-at", "5:ZBQX_000300=2" }, 2 },
+        FailureCase { "SetAtUnknownParameter", { "--in", "@in.wav", "--out", "@out.wav", "--set-at", "5:ZBQX_999999=0.5",
+                                                 "--state-out", "@state-out.json" }, 2 },
+        FailureCase { "SetAtPastTheInput", { "--in", "@in.wav", "--out", "@out.wav", "--set-at", "9600:ZBQX_000300=0.5" }, 2 }),
     [] (const ::testing::TestParamInfo<FailureCase>& info) { return std::string (info.param.name); });
 
 TEST_F (RenderCommand, MissingPluginFails)

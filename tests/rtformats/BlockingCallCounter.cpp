@@ -1,0 +1,520 @@
+#include "BlockingCallCounter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <semaphore.h>
+#include <sys/select.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace
+{
+// Plain thread_locals of the executable need no allocation to reach (static TLS), so the
+// counted functions themselves may use them.
+thread_local bool counting = false;
+thread_local std::size_t counted[blockingCalls::numCalls];
+thread_local std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
+thread_local std::size_t timedOutWaits = 0;
+thread_local std::size_t loaderAllocations = 0;
+
+// Where the dynamic loader's code lies, found before counting starts.
+std::atomic<uintptr_t> loaderStart { 0 }, loaderEnd { 0 };
+
+void findLoader() noexcept
+{
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
+    {
+        if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, "/ld-linux") == nullptr)
+            return 0;
+
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+        {
+            const auto& segment = info->dlpi_phdr[i];
+
+            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
+            {
+                loaderStart = info->dlpi_addr + segment.p_vaddr;
+                loaderEnd = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+            }
+        }
+
+        return 1;
+    }, nullptr);
+}
+
+// An allocation: the loader's for thread-local storage, or one to count.
+inline void noteAllocation (blockingCalls::Call call, const void* caller) noexcept
+{
+    if (! counting)
+        return;
+
+    const auto address = reinterpret_cast<uintptr_t> (caller);
+
+    if (address >= loaderStart.load (std::memory_order_relaxed) && address < loaderEnd.load (std::memory_order_relaxed))
+        ++loaderAllocations;
+    else
+        ++counted[call];
+}
+
+inline int noteTimeOut (int result) noexcept
+{
+    if (counting && result == ETIMEDOUT)
+        ++timedOutWaits;
+
+    return result;
+}
+
+inline void note (blockingCalls::Call call) noexcept
+{
+    if (counting)
+        ++counted[call];
+}
+
+// Whether an address lies in the writable static storage of a loaded module (a process-wide
+// object) rather than in an object of the heap or a stack.
+bool inStaticStorage (const void* address) noexcept
+{
+    struct Search
+    {
+        uintptr_t address;
+        bool found;
+    } search { reinterpret_cast<uintptr_t> (address), false };
+
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+    {
+        auto& s = *static_cast<Search*> (data);
+
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+        {
+            const auto& segment = info->dlpi_phdr[i];
+
+            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0)
+            {
+                const auto start = info->dlpi_addr + segment.p_vaddr;
+
+                if (s.address >= start && s.address < start + segment.p_memsz)
+                    s.found = true;
+            }
+        }
+
+        return s.found ? 1 : 0;
+    }, &search);
+
+    return search.found;
+}
+
+// The framework's CriticalSection (recursive, with priority inheritance: the C library's
+// mutex kind bits) as a member of an object: the processor's callback lock, a parameter's
+// listener lock. A process-wide one, as the timer thread's, is not.
+inline bool isObjectsFrameworkMutex (const pthread_mutex_t* mutex) noexcept
+{
+    constexpr int recursive = PTHREAD_MUTEX_RECURSIVE_NP, priorityInheritance = 32;
+    return (mutex->__data.__kind & 0x7f) == (recursive | priorityInheritance) && ! inStaticStorage (mutex);
+}
+
+const char* const names[] = {
+    "malloc", "calloc", "realloc", "memalign", "free", "operator new", "operator delete",
+    "pthread_mutex_lock", "pthread_mutex_trylock", "pthread_mutex_timedlock", "pthread_mutex_unlock",
+    "pthread_rwlock_rdlock", "pthread_rwlock_wrlock", "pthread_rwlock_unlock",
+    "pthread_cond_wait", "pthread_cond_timedwait", "pthread_cond_clockwait", "pthread_cond_signal", "pthread_cond_broadcast",
+    "sem_wait", "sem_timedwait", "sem_trywait", "sem_post",
+    "nanosleep", "clock_nanosleep", "usleep", "sleep", "sched_yield",
+    "syscall(SYS_futex)", "read", "write", "poll", "select"
+};
+static_assert (sizeof (names) / sizeof (names[0]) == blockingCalls::numCalls);
+
+// The real function behind a counted one, looked up once. The condition variables have two
+// versions in the C library; a caller of today's gets today's.
+template <typename Function>
+Function real (std::atomic<void*>& cache, const char* name, const char* version = nullptr)
+{
+    auto* function = cache.load (std::memory_order_acquire);
+
+    if (function == nullptr)
+    {
+        function = version != nullptr ? dlvsym (RTLD_NEXT, name, version) : dlsym (RTLD_NEXT, name);
+        cache.store (function, std::memory_order_release);
+    }
+
+    return reinterpret_cast<Function> (function);
+}
+} // namespace
+
+namespace blockingCalls
+{
+const char* nameOf (Call call)
+{
+    return call >= 0 && call < numCalls ? names[call] : "";
+}
+
+std::size_t Counts::total() const
+{
+    std::size_t sum = 0;
+
+    for (const auto n : calls)
+        sum += n;
+
+    return sum;
+}
+
+std::string Counts::describe() const
+{
+    std::string text;
+
+    for (int call = 0; call < numCalls; ++call)
+        if (calls[(size_t) call] > 0)
+            text += (text.empty() ? "" : ", ") + std::string (names[call]) + " " + std::to_string (calls[(size_t) call]);
+
+    return text;
+}
+
+void start()
+{
+    for (auto& n : counted)
+        n = 0;
+
+    if (loaderEnd.load() == 0)
+        findLoader();
+
+    frameworkLocks = frameworkUnlocks = 0;
+    timedOutWaits = 0;
+    loaderAllocations = 0;
+    counting = true;
+}
+
+Counts stop()
+{
+    counting = false;
+    Counts counts;
+
+    for (int call = 0; call < numCalls; ++call)
+        counts.calls[(size_t) call] = counted[call];
+
+    counts.frameworkLocks = frameworkLocks;
+    counts.frameworkUnlocks = frameworkUnlocks;
+    counts.timedOutWaits = timedOutWaits;
+    counts.loaderAllocations = loaderAllocations;
+    return counts;
+}
+} // namespace blockingCalls
+
+#if ZBQX_CALLS_INTERPOSED
+using blockingCalls::Call;
+
+extern "C"
+{
+void* __libc_malloc (std::size_t) noexcept;
+void* __libc_calloc (std::size_t, std::size_t) noexcept;
+void* __libc_realloc (void*, std::size_t) noexcept;
+void* __libc_memalign (std::size_t, std::size_t) noexcept;
+void __libc_free (void*) noexcept;
+
+void* malloc (std::size_t size) noexcept
+{
+    noteAllocation (Call::malloc_, __builtin_return_address (0));
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    noteAllocation (Call::calloc_, __builtin_return_address (0));
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* block, std::size_t size) noexcept
+{
+    noteAllocation (Call::realloc_, __builtin_return_address (0));
+    return __libc_realloc (block, size);
+}
+
+void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation (Call::memalign_, __builtin_return_address (0));
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    note (Call::memalign_);
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+{
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+
+    note (Call::memalign_);
+    void* block = __libc_memalign (alignment, size);
+
+    if (block == nullptr)
+        return ENOMEM;
+
+    *result = block;
+    return 0;
+}
+
+void free (void* block) noexcept
+{
+    if (block != nullptr)
+        note (Call::free_);
+
+    __libc_free (block);
+}
+
+#define ZBQX_FORWARD(cacheName, type, name, ...)                                        \
+    static std::atomic<void*> cacheName { nullptr };                                    \
+    return real<type> (cacheName, name, ##__VA_ARGS__)
+
+int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
+{
+    note (Call::mutexTrylock);
+    ZBQX_FORWARD (cache, int (*) (pthread_mutex_t*), "pthread_mutex_trylock") (mutex);
+}
+
+int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+{
+    static std::atomic<void*> cache { nullptr };
+    const auto lock = real<int (*) (pthread_mutex_t*)> (cache, "pthread_mutex_lock");
+
+    if (counting && isObjectsFrameworkMutex (mutex))
+    {
+        static std::atomic<void*> tryCache { nullptr };
+
+        // Taken at once, or held by this thread already: no wait.
+        if (real<int (*) (pthread_mutex_t*)> (tryCache, "pthread_mutex_trylock") (mutex) == 0)
+        {
+            ++frameworkLocks;
+            return 0;
+        }
+    }
+
+    note (Call::mutexLock);
+    return lock (mutex);
+}
+
+int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until) noexcept
+{
+    note (Call::mutexTimedlock);
+    ZBQX_FORWARD (cache, int (*) (pthread_mutex_t*, const struct timespec*), "pthread_mutex_timedlock") (mutex, until);
+}
+
+int pthread_mutex_unlock (pthread_mutex_t* mutex) noexcept
+{
+    if (counting && isObjectsFrameworkMutex (mutex))
+        ++frameworkUnlocks;
+    else
+        note (Call::mutexUnlock);
+
+    ZBQX_FORWARD (cache, int (*) (pthread_mutex_t*), "pthread_mutex_unlock") (mutex);
+}
+
+int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
+{
+    note (Call::rwlockRead);
+    ZBQX_FORWARD (cache, int (*) (pthread_rwlock_t*), "pthread_rwlock_rdlock") (lock);
+}
+
+int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
+{
+    note (Call::rwlockWrite);
+    ZBQX_FORWARD (cache, int (*) (pthread_rwlock_t*), "pthread_rwlock_wrlock") (lock);
+}
+
+int pthread_rwlock_unlock (pthread_rwlock_t* lock) noexcept
+{
+    note (Call::rwlockUnlock);
+    ZBQX_FORWARD (cache, int (*) (pthread_rwlock_t*), "pthread_rwlock_unlock") (lock);
+}
+
+int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
+{
+    note (Call::condWait);
+    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*, pthread_mutex_t*), "pthread_cond_wait", "GLIBC_2.3.2") (condition, mutex);
+}
+
+int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until)
+{
+    note (Call::condTimedwait);
+    static std::atomic<void*> cache { nullptr };
+    return noteTimeOut (real<int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*)> (
+        cache, "pthread_cond_timedwait", "GLIBC_2.3.2") (condition, mutex, until));
+}
+
+// What std::condition_variable's timed waits use.
+int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until)
+{
+    note (Call::condClockwait);
+    static std::atomic<void*> cache { nullptr };
+    return noteTimeOut (real<int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*)> (
+        cache, "pthread_cond_clockwait") (condition, mutex, clock, until));
+}
+
+int pthread_cond_signal (pthread_cond_t* condition) noexcept
+{
+    note (Call::condSignal);
+    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*), "pthread_cond_signal", "GLIBC_2.3.2") (condition);
+}
+
+int pthread_cond_broadcast (pthread_cond_t* condition) noexcept
+{
+    note (Call::condBroadcast);
+    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*), "pthread_cond_broadcast", "GLIBC_2.3.2") (condition);
+}
+
+int sem_wait (sem_t* semaphore)
+{
+    note (Call::semWait);
+    ZBQX_FORWARD (cache, int (*) (sem_t*), "sem_wait") (semaphore);
+}
+
+int sem_timedwait (sem_t* semaphore, const struct timespec* until)
+{
+    note (Call::semTimedwait);
+    ZBQX_FORWARD (cache, int (*) (sem_t*, const struct timespec*), "sem_timedwait") (semaphore, until);
+}
+
+int sem_trywait (sem_t* semaphore) noexcept
+{
+    note (Call::semTrywait);
+    ZBQX_FORWARD (cache, int (*) (sem_t*), "sem_trywait") (semaphore);
+}
+
+int sem_post (sem_t* semaphore) noexcept
+{
+    note (Call::semPost);
+    ZBQX_FORWARD (cache, int (*) (sem_t*), "sem_post") (semaphore);
+}
+
+int nanosleep (const struct timespec* duration, struct timespec* remaining)
+{
+    note (Call::nanosleep_);
+    ZBQX_FORWARD (cache, int (*) (const struct timespec*, struct timespec*), "nanosleep") (duration, remaining);
+}
+
+int clock_nanosleep (clockid_t clock, int flags, const struct timespec* duration, struct timespec* remaining)
+{
+    note (Call::clockNanosleep);
+    ZBQX_FORWARD (cache, int (*) (clockid_t, int, const struct timespec*, struct timespec*), "clock_nanosleep")
+        (clock, flags, duration, remaining);
+}
+
+int usleep (useconds_t duration)
+{
+    note (Call::usleep_);
+    ZBQX_FORWARD (cache, int (*) (useconds_t), "usleep") (duration);
+}
+
+unsigned int sleep (unsigned int seconds)
+{
+    note (Call::sleep_);
+    ZBQX_FORWARD (cache, unsigned int (*) (unsigned int), "sleep") (seconds);
+}
+
+int sched_yield() noexcept
+{
+    note (Call::schedYield);
+    ZBQX_FORWARD (cache, int (*)(), "sched_yield") ();
+}
+
+long syscall (long number, ...) noexcept
+{
+    va_list args;
+    va_start (args, number);
+    long a[6];
+
+    for (auto& arg : a)
+        arg = va_arg (args, long);
+
+    va_end (args);
+
+    if (number == SYS_futex)
+        note (Call::futexSyscall);
+
+    ZBQX_FORWARD (cache, long (*) (long, ...), "syscall") (number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+ssize_t read (int file, void* buffer, size_t size)
+{
+    note (Call::read_);
+    ZBQX_FORWARD (cache, ssize_t (*) (int, void*, size_t), "read") (file, buffer, size);
+}
+
+ssize_t write (int file, const void* buffer, size_t size)
+{
+    note (Call::write_);
+    ZBQX_FORWARD (cache, ssize_t (*) (int, const void*, size_t), "write") (file, buffer, size);
+}
+
+int poll (struct pollfd* files, nfds_t count, int timeout)
+{
+    note (Call::poll_);
+    ZBQX_FORWARD (cache, int (*) (struct pollfd*, nfds_t, int), "poll") (files, count, timeout);
+}
+
+int select (int count, fd_set* reading, fd_set* writing, fd_set* failing, struct timeval* timeout)
+{
+    note (Call::select_);
+    ZBQX_FORWARD (cache, int (*) (int, fd_set*, fd_set*, fd_set*, struct timeval*), "select")
+        (count, reading, writing, failing, timeout);
+}
+}
+
+// The C++ runtime's allocation functions, counted apart from malloc. The forms not replaced
+// here allocate through malloc and are counted there.
+void* operator new (std::size_t size)
+{
+    note (Call::new_);
+
+    if (void* block = __libc_malloc (size == 0 ? 1 : size))
+        return block;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)
+{
+    note (Call::new_);
+
+    if (void* block = __libc_malloc (size == 0 ? 1 : size))
+        return block;
+
+    throw std::bad_alloc();
+}
+
+void operator delete (void* block) noexcept
+{
+    if (block != nullptr)
+        note (Call::delete_);
+
+    __libc_free (block);
+}
+
+void operator delete[] (void* block) noexcept
+{
+    if (block != nullptr)
+        note (Call::delete_);
+
+    __libc_free (block);
+}
+
+void operator delete (void* block, std::size_t) noexcept
+{
+    operator delete (block);
+}
+
+void operator delete[] (void* block, std::size_t) noexcept
+{
+    operator delete[] (block);
+}
+#endif
