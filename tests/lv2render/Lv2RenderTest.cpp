@@ -256,20 +256,28 @@ TEST_F (Lv2Bundle, SettingsMadeBeforeProcessingEqualTheHostRender)
     }
 }
 
-// A host that sends a project's values as patch:Set messages in the first run, instead of
-// restoring its state, starts the effect at those settings as a restore does: no transition
-// from the factory settings is heard.
-TEST_F (Lv2Bundle, SettingsSentBeforeTheFirstRunEqualTheHostRender)
+// Values sent as patch:Set messages in the first run are changes at sample 0, as automation
+// is: the effect moves to them from where it stands, exactly as the AAX library does when
+// zbqx-host makes the same changes at sample 0 (a restored state, above, starts at them).
+TEST_F (Lv2Bundle, SettingsSentInTheFirstRunAreChangesAtTheFirstSample)
 {
     ASSERT_TRUE (host.ok()) << host.error();
 
     for (const auto& settingsCase : settingsCases)
     {
         SCOPED_TRACE (settingsCase.name);
-        const auto expected = hostRender (512, setOptions (settingsCase.settings));
+        std::vector<std::string> options;
+
+        for (const auto& setting : settingsCase.settings)
+            options.insert (options.end(), { "--set-at", "0:" + setting.id + "=" + setting.normalised });
+
+        const auto expected = hostRender (512, options);
         const auto actual = lv2Render (host, 512, nullptr, 0, settingsCase.settings);
         ASSERT_TRUE (sameShape (expected, actual));
         EXPECT_EQ (firstDifference (expected, actual), -1);
+        // The changes are heard: the output is not the factory sound.
+        if (! settingsCase.settings.empty())
+            EXPECT_NE (firstDifference (lv2Render (host, 512, nullptr), actual), -1);
     }
 }
 
