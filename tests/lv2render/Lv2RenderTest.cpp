@@ -277,7 +277,9 @@ TEST_F (Lv2Bundle, SettingsSentInTheFirstRunAreChangesAtTheFirstSample)
         EXPECT_EQ (firstDifference (expected, actual), -1);
         // The changes are heard: the output is not the factory sound.
         if (! settingsCase.settings.empty())
+        {
             EXPECT_NE (firstDifference (lv2Render (host, 512, nullptr), actual), -1);
+        }
     }
 }
 
