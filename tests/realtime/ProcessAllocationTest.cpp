@@ -1,7 +1,7 @@
 // The process routine allocates nothing once it has seen a block size, while every parameter
 // is automated between the blocks.
 
-#include "CallCounter.h"
+#include "AudioThreadCallCounter.h"
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,18 +53,18 @@ TEST (ProcessAllocation, CounterSeesAllocationsInsideTheLibrary)
     AAX_CTypeID id = 0;
     ASSERT_EQ (effect.instance->effect().GetChunkIDFromIndex (0, &id), 0);
     uint32_t size = 0;
-    allocationCounter::start();
+    audioThreadCalls::start();
     const auto result = effect.instance->effect().GetChunkSize (id, &size);
-    const auto count = allocationCounter::stop();
+    const auto count = audioThreadCalls::stop().allocations();
     ASSERT_EQ (result, 0);
     EXPECT_GT (size, 0u);
     EXPECT_GT (count, 0u);
 
     // Only the counting thread is counted.
     std::thread other ([] { delete new std::string (200, 'x'); });
-    allocationCounter::start();
+    audioThreadCalls::start();
     other.join();
-    EXPECT_EQ (allocationCounter::stop(), 0u);
+    EXPECT_EQ (audioThreadCalls::stop().allocations(), 0u);
 }
 
 class ProcessAllocationModes : public testing::TestWithParam<bool>
@@ -105,9 +105,10 @@ TEST_P (ProcessAllocationModes, NothingAfterTheFirstBlockOfASize)
 
             // Everything the host does for a block stays outside the count.
             instance.prepareBlock();
-            allocationCounter::start();
+            audioThreadCalls::start();
             instance.processRoutine (in, out, blockSize);
-            const auto n = allocationCounter::stop();
+            const auto counts = audioThreadCalls::stop();
+            const auto n = counts.allocations();
 
             // Block 0 is the first at this size and may prepare.
             if (block == 0)
@@ -117,7 +118,7 @@ TEST_P (ProcessAllocationModes, NothingAfterTheFirstBlockOfASize)
                 if (n > 0 && firstAt < 0)
                 {
                     firstAt = block;
-                    firstSize = allocationCounter::firstSize();
+                    firstSize = counts.firstAllocationSize;
                 }
 
                 allocations += n;

@@ -2,7 +2,7 @@
 // kernel, while parameters, programs and the on/off switch change on that thread between its
 // blocks, as VST3 and LV2 hosts deliver them inside their process call.
 
-#include "CallCounter.h"
+#include "AudioThreadCallCounter.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -92,15 +92,15 @@ TEST (ProcessorRealtime, CounterSeesLocksWaitsAndTheHeap)
 
     for (const auto& c : cases)
     {
-        callCounter::start();
+        audioThreadCalls::start();
         c.call();
-        const auto counts = callCounter::stop();
+        const auto counts = audioThreadCalls::stop();
         if (c.allocates >= 0)
         {
-            EXPECT_EQ (counts.allocations > 0, c.allocates == 1) << c.what << ", first " << (counts.first != nullptr ? counts.first : "");
+            EXPECT_EQ (counts.allocations() > 0, c.allocates == 1) << c.what << ", first " << (counts.first != nullptr ? counts.first : "");
         }
-        EXPECT_EQ (counts.frees > 0, c.frees) << c.what;
-        EXPECT_EQ (counts.blocking > 0, c.blocks) << c.what;
+        EXPECT_EQ (counts.frees() > 0, c.frees) << c.what;
+        EXPECT_EQ (counts.blocking() > 0, c.blocks) << c.what;
     }
     timer.stopTimer();
 
@@ -115,10 +115,10 @@ TEST (ProcessorRealtime, CounterSeesLocksWaitsAndTheHeap)
         }
         step.store (2);
     });
-    callCounter::start();
+    audioThreadCalls::start();
     step.store (1);
     while (step.load() != 2) {}
-    const auto counts = callCounter::stop();
+    const auto counts = audioThreadCalls::stop();
     other.join();
     EXPECT_EQ (counts.total(), 0u) << (counts.first != nullptr ? counts.first : "");
 }
@@ -138,7 +138,7 @@ TEST (ProcessorRealtime, NothingAllocatesOrBlocksOnTheAudioThreadWhileEverything
     for (auto* parameter : processor.getParameters())
         parameter->addListener (&host);
 
-    callCounter::Counts counts;
+    audioThreadCalls::Counts counts;
     long blocks = 0;
     float loudest = 0.0f;
     unsigned statesSeen = 0;
@@ -168,7 +168,7 @@ TEST (ProcessorRealtime, NothingAllocatesOrBlocksOnTheAudioThreadWhileEverything
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.setSample (ch, i, 0.5f * (float) std::sin (phase + ch));
 
-            callCounter::start();
+            audioThreadCalls::start();
 
             // Knobs move at every block; the switches and the factor step through every
             // setting with time to fade; programs (and their A/B rows) change now and then.
@@ -188,7 +188,7 @@ TEST (ProcessorRealtime, NothingAllocatesOrBlocksOnTheAudioThreadWhileEverything
             }
 
             processor.processBlock (buffer, midi);
-            counts += callCounter::stop();
+            counts += audioThreadCalls::stop();
 
             loudest = std::max (loudest, buffer.getMagnitude (0, blockSize));
             statesSeen |= 1u << (int) processor.preamp.getFadeState();
@@ -202,8 +202,8 @@ TEST (ProcessorRealtime, NothingAllocatesOrBlocksOnTheAudioThreadWhileEverything
     audio.join();
 
     EXPECT_EQ (blocks, 4000);
-    EXPECT_EQ (counts.total(), 0u) << counts.allocations << " allocations, " << counts.frees << " frees, "
-                                   << counts.blocking << " blocking calls; the first: "
+    EXPECT_EQ (counts.total(), 0u) << counts.allocations() << " allocations, " << counts.frees() << " frees, "
+                                   << counts.blocking() << " blocking calls; the first: "
                                    << (counts.first != nullptr ? counts.first : "") << " (" << counts.firstSize << ")";
 
     // The changes took effect: fades, silences and every factor were heard, and once the

@@ -3,7 +3,7 @@
 // on/off switch, the host's bypass and (VST3) the program. That thread allocates, frees,
 // waits, signals, sleeps and locks nothing while it processes.
 
-#include "BlockingCallCounter.h"
+#include "AudioThreadCallCounter.h"
 #include "Lv2Host.h"
 #include "Vst3Host.h"
 
@@ -27,6 +27,9 @@ namespace
 #define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
 #endif
 
+// A host's audio thread: the format clients' uncontended locks of their own objects and the
+// loader's thread-local storage count apart.
+constexpr auto hostPolicy = audioThreadCalls::Policy::pluginHost;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 64;
 
@@ -85,7 +88,7 @@ constexpr int automatedBlocks = 16 * 96;
 // and all.
 struct AudioThreadRun
 {
-    blockingCalls::Counts counts;
+    audioThreadCalls::Counts counts;
     int firstBlock = -1;
     std::string firstCalls;
     float loudest = 0.0f;
@@ -114,12 +117,12 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
                 inR[(size_t) n] = (float) (0.3 * std::sin (2.0 * M_PI * 165.0 * t) * std::exp (-3.0 * std::fmod (t, 0.5)));
             }
 
-            blockingCalls::start();
+            audioThreadCalls::start (hostPolicy);
             changes (block);
             process (in, out, blockSize);
 
             {
-                const auto counts = blockingCalls::stop();
+                const auto counts = audioThreadCalls::stop();
 
                 if (counts.total() > 0 && run.firstBlock < 0)
                 {
@@ -198,20 +201,20 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     Lv2Host lv2 (ZBQX_LV2_BUNDLE);
     ASSERT_TRUE (lv2.ok()) << lv2.error();
     std::string reason;
-    blockingCalls::start();
+    audioThreadCalls::start (hostPolicy);
     auto lv2Instance = lv2.instantiate (rate, blockSize, reason);
-    const auto lv2Counts = blockingCalls::stop();
+    const auto lv2Counts = audioThreadCalls::stop();
     ASSERT_NE (lv2Instance, nullptr) << reason;
-    EXPECT_GT (lv2Counts.calls[blockingCalls::new_] + lv2Counts.calls[blockingCalls::malloc_], 0u);
+    EXPECT_GT (lv2Counts.calls[audioThreadCalls::new_] + lv2Counts.calls[audioThreadCalls::malloc_], 0u);
 
     Vst3Host vst3 (ZBQX_VST3_BUNDLE);
     ASSERT_TRUE (vst3.ok()) << vst3.error();
-    blockingCalls::start();
+    audioThreadCalls::start (hostPolicy);
     auto vst3Instance = vst3.instantiate (rate, blockSize, false, reason);
-    const auto vst3Counts = blockingCalls::stop();
+    const auto vst3Counts = audioThreadCalls::stop();
     ASSERT_NE (vst3Instance, nullptr) << reason;
-    EXPECT_GT (vst3Counts.calls[blockingCalls::new_] + vst3Counts.calls[blockingCalls::malloc_], 0u);
-    EXPECT_GT (vst3Counts.frameworkLocks + vst3Counts.calls[blockingCalls::mutexLock], 0u);
+    EXPECT_GT (vst3Counts.calls[audioThreadCalls::new_] + vst3Counts.calls[audioThreadCalls::malloc_], 0u);
+    EXPECT_GT (vst3Counts.frameworkLocks + vst3Counts.calls[audioThreadCalls::mutexLock], 0u);
 
     // Each kind of call the audio thread must not make is seen; a framework lock that another
     // thread holds counts as a lock.
@@ -228,7 +231,7 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     // Through volatile pointers, so the compiler keeps each pair.
     void* (*volatile allocate) (std::size_t) = malloc;
     void (*volatile release) (void*) = free;
-    blockingCalls::start();
+    audioThreadCalls::start (hostPolicy);
     delete new int (1);
     release (allocate (16));
     plain.lock();
@@ -238,9 +241,9 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     std::this_thread::sleep_for (std::chrono::microseconds (1));
     pthread_mutex_lock (&framework);
     pthread_mutex_unlock (&framework);
-    auto counts = blockingCalls::stop();
+    auto counts = audioThreadCalls::stop();
 
-    using namespace blockingCalls;
+    using namespace audioThreadCalls;
     for (const auto call : { new_, delete_, malloc_, free_, mutexLock, mutexUnlock, condBroadcast, schedYield, nanosleep_ })
         EXPECT_EQ (counts.calls[call], 1u) << nameOf (call);
     EXPECT_EQ (counts.frameworkLocks, 1u);
@@ -248,9 +251,9 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
 
     // A timed wait, as the framework's events wait.
     waiting.lock();
-    blockingCalls::start();
+    audioThreadCalls::start (hostPolicy);
     condition.wait_for (waiting, std::chrono::microseconds (1));
-    counts = blockingCalls::stop();
+    counts = audioThreadCalls::stop();
     waiting.unlock();
     EXPECT_EQ (counts.calls[condClockwait] + counts.calls[condTimedwait], 1u);
     EXPECT_EQ (counts.timedOutWaits, 1u);
@@ -275,10 +278,10 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
         held.wait (lock, [&] { return isHeld; });
     }
 
-    blockingCalls::start();
+    audioThreadCalls::start (hostPolicy);
     pthread_mutex_lock (&framework);
     pthread_mutex_unlock (&framework);
-    counts = blockingCalls::stop();
+    counts = audioThreadCalls::stop();
     holder.join();
     EXPECT_EQ (counts.calls[mutexLock], 1u);
     EXPECT_EQ (counts.frameworkLocks, 0u);
@@ -291,9 +294,9 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
         const float* in[] = { buffer.data(), buffer.data() };
         float* out[] = { buffer.data(), buffer.data() };
         vst3Instance->setParameter ("driveGain", 0.5);
-        blockingCalls::start();
+        audioThreadCalls::start (hostPolicy);
         vst3Instance->process (in, out, 64);
-        counts = blockingCalls::stop();
+        counts = audioThreadCalls::stop();
     });
     fresh.join();
     EXPECT_GT (counts.loaderAllocations, 0u);
@@ -302,10 +305,10 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     // A process-wide framework mutex (in static storage) counts as a lock.
     static pthread_mutex_t processWide;
     pthread_mutex_init (&processWide, &attributes);
-    blockingCalls::start();
+    audioThreadCalls::start (hostPolicy);
     pthread_mutex_lock (&processWide);
     pthread_mutex_unlock (&processWide);
-    counts = blockingCalls::stop();
+    counts = audioThreadCalls::stop();
     EXPECT_EQ (counts.calls[mutexLock], 1u);
     EXPECT_EQ (counts.frameworkLocks, 0u);
     pthread_mutex_destroy (&processWide);
@@ -319,10 +322,10 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
 
         delete new std::string (200, 'x');
     });
-    blockingCalls::start();
+    audioThreadCalls::start (hostPolicy);
     go = true;
     other.join();
-    counts = blockingCalls::stop();
+    counts = audioThreadCalls::stop();
     EXPECT_EQ (counts.calls[new_] + counts.calls[malloc_], 0u);
 
     pthread_mutex_destroy (&framework);
@@ -434,9 +437,9 @@ TEST (FormatTeardown, RightAfterAChangeWaitsOutNoTimeOut)
         ASSERT_TRUE (instance->setParameter (oversampling.id, 3.0f));
         instance->run (in, out, blockSize);
 
-        blockingCalls::start();
+        audioThreadCalls::start (hostPolicy);
         instance.reset();
-        EXPECT_EQ (blockingCalls::stop().timedOutWaits, 0u) << "LV2";
+        EXPECT_EQ (audioThreadCalls::stop().timedOutWaits, 0u) << "LV2";
     }
 
     {
@@ -448,8 +451,8 @@ TEST (FormatTeardown, RightAfterAChangeWaitsOutNoTimeOut)
         ASSERT_TRUE (instance->setParameter (oversampling.title, 1.0));
         instance->process (in, out, blockSize);
 
-        blockingCalls::start();
+        audioThreadCalls::start (hostPolicy);
         instance.reset();
-        EXPECT_EQ (blockingCalls::stop().timedOutWaits, 0u) << "VST3";
+        EXPECT_EQ (audioThreadCalls::stop().timedOutWaits, 0u) << "VST3";
     }
 }

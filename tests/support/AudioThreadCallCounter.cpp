@@ -1,8 +1,9 @@
-#include "BlockingCallCounter.h"
+#include "AudioThreadCallCounter.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -17,15 +18,30 @@
 #include <time.h>
 #include <unistd.h>
 
+using audioThreadCalls::Call;
+using audioThreadCalls::Policy;
+
 namespace
 {
+const char* const names[] = {
+    "malloc", "calloc", "realloc", "memalign", "aligned_alloc", "posix_memalign", "valloc", "operator new",
+    "free", "operator delete",
+    "pthread_mutex_lock", "pthread_mutex_trylock", "pthread_mutex_timedlock", "pthread_mutex_unlock",
+    "pthread_rwlock_rdlock", "pthread_rwlock_wrlock", "pthread_rwlock_tryrdlock", "pthread_rwlock_trywrlock",
+    "pthread_rwlock_unlock", "pthread_spin_lock",
+    "pthread_cond_wait", "pthread_cond_timedwait", "pthread_cond_clockwait", "pthread_cond_signal", "pthread_cond_broadcast",
+    "sem_wait", "sem_timedwait", "sem_trywait", "sem_post",
+    "pthread_create", "pthread_join",
+    "nanosleep", "clock_nanosleep", "usleep", "sleep", "sched_yield",
+    "syscall(SYS_futex)", "syscall", "read", "write", "poll", "select"
+};
+static_assert (sizeof (names) / sizeof (names[0]) == audioThreadCalls::numCalls);
+
 // Plain thread_locals of the executable need no allocation to reach (static TLS), so the
 // counted functions themselves may use them.
 thread_local bool counting = false;
-thread_local std::size_t counted[blockingCalls::numCalls];
-thread_local std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
-thread_local std::size_t timedOutWaits = 0;
-thread_local std::size_t loaderAllocations = 0;
+thread_local Policy policy = Policy::strict;
+thread_local audioThreadCalls::Counts counted;
 
 // Where the dynamic loader's code lies, found before counting starts.
 std::atomic<uintptr_t> loaderStart { 0 }, loaderEnd { 0 };
@@ -52,32 +68,50 @@ void findLoader() noexcept
     }, nullptr);
 }
 
-// An allocation: the loader's for thread-local storage, or one to count.
-inline void noteAllocation (blockingCalls::Call call, const void* caller) noexcept
+bool isAllocation (Call call) noexcept
+{
+    return call <= Call::new_;
+}
+
+inline void note (Call call, std::size_t size = 0) noexcept
+{
+    if (! counting)
+        return;
+
+    if (counted.first == nullptr)
+    {
+        counted.first = names[call];
+        counted.firstSize = size;
+    }
+
+    if (isAllocation (call) && counted.allocations() == 0)
+        counted.firstAllocationSize = size;
+
+    ++counted.calls[call];
+}
+
+// An allocation: the loader's for thread-local storage (counted apart for a plug-in host), or
+// one to count.
+inline void noteAllocation (Call call, std::size_t size, const void* caller) noexcept
 {
     if (! counting)
         return;
 
     const auto address = reinterpret_cast<uintptr_t> (caller);
 
-    if (address >= loaderStart.load (std::memory_order_relaxed) && address < loaderEnd.load (std::memory_order_relaxed))
-        ++loaderAllocations;
+    if (policy == Policy::pluginHost && address >= loaderStart.load (std::memory_order_relaxed)
+        && address < loaderEnd.load (std::memory_order_relaxed))
+        ++counted.loaderAllocations;
     else
-        ++counted[call];
+        note (call, size);
 }
 
 inline int noteTimeOut (int result) noexcept
 {
     if (counting && result == ETIMEDOUT)
-        ++timedOutWaits;
+        ++counted.timedOutWaits;
 
     return result;
-}
-
-inline void note (blockingCalls::Call call) noexcept
-{
-    if (counting)
-        ++counted[call];
 }
 
 // Whether an address lies in the writable static storage of a loaded module (a process-wide
@@ -114,24 +148,15 @@ bool inStaticStorage (const void* address) noexcept
 }
 
 // The framework's CriticalSection (recursive, with priority inheritance: the C library's
-// mutex kind bits) as a member of an object: the processor's callback lock, a parameter's
-// listener lock. A process-wide one, as the timer thread's, is not.
+// mutex kind bits) as a member of an object, when a plug-in host's policy counts it apart:
+// the processor's callback lock, a parameter's listener lock. A process-wide one, as the
+// timer thread's, is not.
 inline bool isObjectsFrameworkMutex (const pthread_mutex_t* mutex) noexcept
 {
     constexpr int recursive = PTHREAD_MUTEX_RECURSIVE_NP, priorityInheritance = 32;
-    return (mutex->__data.__kind & 0x7f) == (recursive | priorityInheritance) && ! inStaticStorage (mutex);
+    return policy == Policy::pluginHost && (mutex->__data.__kind & 0x7f) == (recursive | priorityInheritance)
+           && ! inStaticStorage (mutex);
 }
-
-const char* const names[] = {
-    "malloc", "calloc", "realloc", "memalign", "free", "operator new", "operator delete",
-    "pthread_mutex_lock", "pthread_mutex_trylock", "pthread_mutex_timedlock", "pthread_mutex_unlock",
-    "pthread_rwlock_rdlock", "pthread_rwlock_wrlock", "pthread_rwlock_unlock",
-    "pthread_cond_wait", "pthread_cond_timedwait", "pthread_cond_clockwait", "pthread_cond_signal", "pthread_cond_broadcast",
-    "sem_wait", "sem_timedwait", "sem_trywait", "sem_post",
-    "nanosleep", "clock_nanosleep", "usleep", "sleep", "sched_yield",
-    "syscall(SYS_futex)", "read", "write", "poll", "select"
-};
-static_assert (sizeof (names) / sizeof (names[0]) == blockingCalls::numCalls);
 
 // The real function behind a counted one, looked up once. The condition variables have two
 // versions in the C library; a caller of today's gets today's.
@@ -150,11 +175,31 @@ Function real (std::atomic<void*>& cache, const char* name, const char* version 
 }
 } // namespace
 
-namespace blockingCalls
+namespace audioThreadCalls
 {
 const char* nameOf (Call call)
 {
     return call >= 0 && call < numCalls ? names[call] : "";
+}
+
+std::size_t Counts::allocations() const
+{
+    std::size_t sum = 0;
+
+    for (int call = malloc_; call <= new_; ++call)
+        sum += calls[(size_t) call];
+
+    return sum;
+}
+
+std::size_t Counts::frees() const
+{
+    return calls[free_] + calls[delete_];
+}
+
+std::size_t Counts::blocking() const
+{
+    return total() - allocations() - frees();
 }
 
 std::size_t Counts::total() const
@@ -178,41 +223,49 @@ std::string Counts::describe() const
     return text;
 }
 
-void start()
+Counts& Counts::operator+= (const Counts& other)
 {
-    for (auto& n : counted)
-        n = 0;
+    if (first == nullptr)
+    {
+        first = other.first;
+        firstSize = other.firstSize;
+    }
 
+    if (allocations() == 0)
+        firstAllocationSize = other.firstAllocationSize;
+
+    for (size_t call = 0; call < calls.size(); ++call)
+        calls[call] += other.calls[call];
+
+    frameworkLocks += other.frameworkLocks;
+    frameworkUnlocks += other.frameworkUnlocks;
+    loaderAllocations += other.loaderAllocations;
+    timedOutWaits += other.timedOutWaits;
+    return *this;
+}
+
+void start (Policy countingPolicy)
+{
     if (loaderEnd.load() == 0)
         findLoader();
 
-    frameworkLocks = frameworkUnlocks = 0;
-    timedOutWaits = 0;
-    loaderAllocations = 0;
+    counted = Counts {};
+    policy = countingPolicy;
     counting = true;
 }
 
 Counts stop()
 {
     counting = false;
-    Counts counts;
-
-    for (int call = 0; call < numCalls; ++call)
-        counts.calls[(size_t) call] = counted[call];
-
-    counts.frameworkLocks = frameworkLocks;
-    counts.frameworkUnlocks = frameworkUnlocks;
-    counts.timedOutWaits = timedOutWaits;
-    counts.loaderAllocations = loaderAllocations;
-    return counts;
+    return counted;
 }
-} // namespace blockingCalls
+} // namespace audioThreadCalls
 
 #if ZBQX_CALLS_INTERPOSED
-using blockingCalls::Call;
-
 extern "C"
 {
+// The allocator through its internal names; everything else through the next definition in
+// lookup order (dlsym takes its own lock without going through these entries).
 void* __libc_malloc (std::size_t) noexcept;
 void* __libc_calloc (std::size_t, std::size_t) noexcept;
 void* __libc_realloc (void*, std::size_t) noexcept;
@@ -221,32 +274,38 @@ void __libc_free (void*) noexcept;
 
 void* malloc (std::size_t size) noexcept
 {
-    noteAllocation (Call::malloc_, __builtin_return_address (0));
+    noteAllocation (Call::malloc_, size, __builtin_return_address (0));
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    noteAllocation (Call::calloc_, __builtin_return_address (0));
+    noteAllocation (Call::calloc_, count * size, __builtin_return_address (0));
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* block, std::size_t size) noexcept
 {
-    noteAllocation (Call::realloc_, __builtin_return_address (0));
+    noteAllocation (Call::realloc_, size, __builtin_return_address (0));
     return __libc_realloc (block, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    noteAllocation (Call::memalign_, __builtin_return_address (0));
+    noteAllocation (Call::memalign_, size, __builtin_return_address (0));
     return __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
 {
-    note (Call::memalign_);
+    note (Call::alignedAlloc, size);
     return __libc_memalign (alignment, size);
+}
+
+void* valloc (std::size_t size) noexcept
+{
+    note (Call::valloc_, size);
+    return __libc_memalign ((std::size_t) sysconf (_SC_PAGESIZE), size);
 }
 
 int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
@@ -254,7 +313,7 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size) noex
     if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
 
-    note (Call::memalign_);
+    note (Call::posixMemalign, size);
     void* block = __libc_memalign (alignment, size);
 
     if (block == nullptr)
@@ -272,14 +331,14 @@ void free (void* block) noexcept
     __libc_free (block);
 }
 
-#define ZBQX_FORWARD(cacheName, type, name, ...)                                        \
-    static std::atomic<void*> cacheName { nullptr };                                    \
-    return real<type> (cacheName, name, ##__VA_ARGS__)
+#define ZBQX_FORWARD(type, name, ...)                                                   \
+    static std::atomic<void*> cache { nullptr };                                        \
+    return real<type> (cache, name, ##__VA_ARGS__)
 
 int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
 {
     note (Call::mutexTrylock);
-    ZBQX_FORWARD (cache, int (*) (pthread_mutex_t*), "pthread_mutex_trylock") (mutex);
+    ZBQX_FORWARD (int (*) (pthread_mutex_t*), "pthread_mutex_trylock") (mutex);
 }
 
 int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
@@ -294,7 +353,7 @@ int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
         // Taken at once, or held by this thread already: no wait.
         if (real<int (*) (pthread_mutex_t*)> (tryCache, "pthread_mutex_trylock") (mutex) == 0)
         {
-            ++frameworkLocks;
+            ++counted.frameworkLocks;
             return 0;
         }
     }
@@ -306,41 +365,59 @@ int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
 int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until) noexcept
 {
     note (Call::mutexTimedlock);
-    ZBQX_FORWARD (cache, int (*) (pthread_mutex_t*, const struct timespec*), "pthread_mutex_timedlock") (mutex, until);
+    ZBQX_FORWARD (int (*) (pthread_mutex_t*, const struct timespec*), "pthread_mutex_timedlock") (mutex, until);
 }
 
 int pthread_mutex_unlock (pthread_mutex_t* mutex) noexcept
 {
     if (counting && isObjectsFrameworkMutex (mutex))
-        ++frameworkUnlocks;
+        ++counted.frameworkUnlocks;
     else
         note (Call::mutexUnlock);
 
-    ZBQX_FORWARD (cache, int (*) (pthread_mutex_t*), "pthread_mutex_unlock") (mutex);
+    ZBQX_FORWARD (int (*) (pthread_mutex_t*), "pthread_mutex_unlock") (mutex);
 }
 
 int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
 {
     note (Call::rwlockRead);
-    ZBQX_FORWARD (cache, int (*) (pthread_rwlock_t*), "pthread_rwlock_rdlock") (lock);
+    ZBQX_FORWARD (int (*) (pthread_rwlock_t*), "pthread_rwlock_rdlock") (lock);
 }
 
 int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
 {
     note (Call::rwlockWrite);
-    ZBQX_FORWARD (cache, int (*) (pthread_rwlock_t*), "pthread_rwlock_wrlock") (lock);
+    ZBQX_FORWARD (int (*) (pthread_rwlock_t*), "pthread_rwlock_wrlock") (lock);
+}
+
+int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock) noexcept
+{
+    note (Call::rwlockTryRead);
+    ZBQX_FORWARD (int (*) (pthread_rwlock_t*), "pthread_rwlock_tryrdlock") (lock);
+}
+
+int pthread_rwlock_trywrlock (pthread_rwlock_t* lock) noexcept
+{
+    note (Call::rwlockTryWrite);
+    ZBQX_FORWARD (int (*) (pthread_rwlock_t*), "pthread_rwlock_trywrlock") (lock);
 }
 
 int pthread_rwlock_unlock (pthread_rwlock_t* lock) noexcept
 {
     note (Call::rwlockUnlock);
-    ZBQX_FORWARD (cache, int (*) (pthread_rwlock_t*), "pthread_rwlock_unlock") (lock);
+    ZBQX_FORWARD (int (*) (pthread_rwlock_t*), "pthread_rwlock_unlock") (lock);
+}
+
+int pthread_spin_lock (pthread_spinlock_t* lock) noexcept
+{
+    note (Call::spinLock);
+    ZBQX_FORWARD (int (*) (pthread_spinlock_t*), "pthread_spin_lock") (lock);
 }
 
 int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
 {
     note (Call::condWait);
-    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*, pthread_mutex_t*), "pthread_cond_wait", "GLIBC_2.3.2") (condition, mutex);
+    ZBQX_FORWARD (int (*) (pthread_cond_t*, pthread_mutex_t*), "pthread_cond_wait", "GLIBC_2.3.2") (condition, mutex);
 }
 
 int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until)
@@ -363,70 +440,84 @@ int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, c
 int pthread_cond_signal (pthread_cond_t* condition) noexcept
 {
     note (Call::condSignal);
-    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*), "pthread_cond_signal", "GLIBC_2.3.2") (condition);
+    ZBQX_FORWARD (int (*) (pthread_cond_t*), "pthread_cond_signal", "GLIBC_2.3.2") (condition);
 }
 
 int pthread_cond_broadcast (pthread_cond_t* condition) noexcept
 {
     note (Call::condBroadcast);
-    ZBQX_FORWARD (cache, int (*) (pthread_cond_t*), "pthread_cond_broadcast", "GLIBC_2.3.2") (condition);
+    ZBQX_FORWARD (int (*) (pthread_cond_t*), "pthread_cond_broadcast", "GLIBC_2.3.2") (condition);
 }
 
 int sem_wait (sem_t* semaphore)
 {
     note (Call::semWait);
-    ZBQX_FORWARD (cache, int (*) (sem_t*), "sem_wait") (semaphore);
+    ZBQX_FORWARD (int (*) (sem_t*), "sem_wait") (semaphore);
 }
 
 int sem_timedwait (sem_t* semaphore, const struct timespec* until)
 {
     note (Call::semTimedwait);
-    ZBQX_FORWARD (cache, int (*) (sem_t*, const struct timespec*), "sem_timedwait") (semaphore, until);
+    ZBQX_FORWARD (int (*) (sem_t*, const struct timespec*), "sem_timedwait") (semaphore, until);
 }
 
 int sem_trywait (sem_t* semaphore) noexcept
 {
     note (Call::semTrywait);
-    ZBQX_FORWARD (cache, int (*) (sem_t*), "sem_trywait") (semaphore);
+    ZBQX_FORWARD (int (*) (sem_t*), "sem_trywait") (semaphore);
 }
 
 int sem_post (sem_t* semaphore) noexcept
 {
     note (Call::semPost);
-    ZBQX_FORWARD (cache, int (*) (sem_t*), "sem_post") (semaphore);
+    ZBQX_FORWARD (int (*) (sem_t*), "sem_post") (semaphore);
+}
+
+int pthread_create (pthread_t* thread, const pthread_attr_t* attributes, void* (*routine) (void*), void* argument) noexcept
+{
+    note (Call::threadCreate);
+    ZBQX_FORWARD (int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*), "pthread_create")
+        (thread, attributes, routine, argument);
+}
+
+int pthread_join (pthread_t thread, void** result)
+{
+    note (Call::threadJoin);
+    ZBQX_FORWARD (int (*) (pthread_t, void**), "pthread_join") (thread, result);
 }
 
 int nanosleep (const struct timespec* duration, struct timespec* remaining)
 {
     note (Call::nanosleep_);
-    ZBQX_FORWARD (cache, int (*) (const struct timespec*, struct timespec*), "nanosleep") (duration, remaining);
+    ZBQX_FORWARD (int (*) (const struct timespec*, struct timespec*), "nanosleep") (duration, remaining);
 }
 
 int clock_nanosleep (clockid_t clock, int flags, const struct timespec* duration, struct timespec* remaining)
 {
     note (Call::clockNanosleep);
-    ZBQX_FORWARD (cache, int (*) (clockid_t, int, const struct timespec*, struct timespec*), "clock_nanosleep")
+    ZBQX_FORWARD (int (*) (clockid_t, int, const struct timespec*, struct timespec*), "clock_nanosleep")
         (clock, flags, duration, remaining);
 }
 
 int usleep (useconds_t duration)
 {
     note (Call::usleep_);
-    ZBQX_FORWARD (cache, int (*) (useconds_t), "usleep") (duration);
+    ZBQX_FORWARD (int (*) (useconds_t), "usleep") (duration);
 }
 
 unsigned int sleep (unsigned int seconds)
 {
     note (Call::sleep_);
-    ZBQX_FORWARD (cache, unsigned int (*) (unsigned int), "sleep") (seconds);
+    ZBQX_FORWARD (unsigned int (*) (unsigned int), "sleep") (seconds);
 }
 
 int sched_yield() noexcept
 {
     note (Call::schedYield);
-    ZBQX_FORWARD (cache, int (*)(), "sched_yield") ();
+    ZBQX_FORWARD (int (*)(), "sched_yield") ();
 }
 
+// A futex or any other call made without its C library wrapper.
 long syscall (long number, ...) noexcept
 {
     va_list args;
@@ -437,35 +528,32 @@ long syscall (long number, ...) noexcept
         arg = va_arg (args, long);
 
     va_end (args);
-
-    if (number == SYS_futex)
-        note (Call::futexSyscall);
-
-    ZBQX_FORWARD (cache, long (*) (long, ...), "syscall") (number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    note (number == SYS_futex ? Call::futexSyscall : Call::otherSyscall);
+    ZBQX_FORWARD (long (*) (long, ...), "syscall") (number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 ssize_t read (int file, void* buffer, size_t size)
 {
     note (Call::read_);
-    ZBQX_FORWARD (cache, ssize_t (*) (int, void*, size_t), "read") (file, buffer, size);
+    ZBQX_FORWARD (ssize_t (*) (int, void*, size_t), "read") (file, buffer, size);
 }
 
 ssize_t write (int file, const void* buffer, size_t size)
 {
     note (Call::write_);
-    ZBQX_FORWARD (cache, ssize_t (*) (int, const void*, size_t), "write") (file, buffer, size);
+    ZBQX_FORWARD (ssize_t (*) (int, const void*, size_t), "write") (file, buffer, size);
 }
 
 int poll (struct pollfd* files, nfds_t count, int timeout)
 {
     note (Call::poll_);
-    ZBQX_FORWARD (cache, int (*) (struct pollfd*, nfds_t, int), "poll") (files, count, timeout);
+    ZBQX_FORWARD (int (*) (struct pollfd*, nfds_t, int), "poll") (files, count, timeout);
 }
 
 int select (int count, fd_set* reading, fd_set* writing, fd_set* failing, struct timeval* timeout)
 {
     note (Call::select_);
-    ZBQX_FORWARD (cache, int (*) (int, fd_set*, fd_set*, fd_set*, struct timeval*), "select")
+    ZBQX_FORWARD (int (*) (int, fd_set*, fd_set*, fd_set*, struct timeval*), "select")
         (count, reading, writing, failing, timeout);
 }
 }
@@ -474,7 +562,7 @@ int select (int count, fd_set* reading, fd_set* writing, fd_set* failing, struct
 // here allocate through malloc and are counted there.
 void* operator new (std::size_t size)
 {
-    note (Call::new_);
+    note (Call::new_, size);
 
     if (void* block = __libc_malloc (size == 0 ? 1 : size))
         return block;
@@ -484,7 +572,7 @@ void* operator new (std::size_t size)
 
 void* operator new[] (std::size_t size)
 {
-    note (Call::new_);
+    note (Call::new_, size);
 
     if (void* block = __libc_malloc (size == 0 ? 1 : size))
         return block;
