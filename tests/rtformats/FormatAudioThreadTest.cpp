@@ -107,6 +107,10 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
             outR ((size_t) blockSize);
         const float* in[] = { inL.data(), inR.data() };
         float* out[] = { outL.data(), outR.data() };
+        // Blocks come at a device's pace, waited for outside the counted part: the amp model's
+        // worker has the time a real host would give it, however busy the machine.
+        const auto period = std::chrono::duration<double> (blockSize / rate);
+        auto due = std::chrono::steady_clock::now();
 
         for (int block = 0; block < blocks; ++block)
         {
@@ -149,6 +153,8 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
                 }
 
             run.lastRms = (float) std::sqrt (sum / (2.0 * blockSize));
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+            std::this_thread::sleep_until (due);
         }
     });
 
