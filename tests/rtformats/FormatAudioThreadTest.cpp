@@ -169,6 +169,17 @@ std::string describe (const AudioThreadRun& run)
            + "; the loader's thread-local allocations: " + std::to_string (run.counts.loaderAllocations);
 }
 
+// The audio thread called nothing, played sound, and the level knobs silenced it at the end;
+// every framework lock it took it also let go.
+void expectNothingCalledAndSilentAtTheEnd (const AudioThreadRun& run)
+{
+    EXPECT_EQ (run.counts.total(), 0u) << describe (run);
+    EXPECT_TRUE (run.finite);
+    EXPECT_GT (run.loudest, 1e-3f);
+    EXPECT_LT (run.lastRms, 1e-6f);
+    EXPECT_EQ (run.counts.frameworkLocks, run.counts.frameworkUnlocks);
+}
+
 // The last steps silence both channels through their level knobs: the output falls silent,
 // so the changes reached the amp model.
 void silenceAtTheEnd (const HostChanges& host, int block)
@@ -385,11 +396,7 @@ TEST (FormatAudioThread, Lv2ChangesInTheRunCallNothing)
                                        [&] (const float* const* in, float* const* out, int n) { instance->run (in, out, n); });
 
     EXPECT_TRUE (sent);
-    EXPECT_EQ (run.counts.total(), 0u) << describe (run);
-    EXPECT_TRUE (run.finite);
-    EXPECT_GT (run.loudest, 1e-3f);
-    EXPECT_LT (run.lastRms, 1e-6f);
-    EXPECT_EQ (run.counts.frameworkLocks, run.counts.frameworkUnlocks);
+    expectNothingCalledAndSilentAtTheEnd (run);
 }
 
 TEST (FormatAudioThread, Vst3ChangesInTheProcessCallNothing)
@@ -414,15 +421,11 @@ TEST (FormatAudioThread, Vst3ChangesInTheProcessCallNothing)
                                        [&] (const float* const* in, float* const* out, int n) { instance->process (in, out, n); });
 
     EXPECT_TRUE (sent);
-    EXPECT_EQ (run.counts.total(), 0u) << describe (run);
-    EXPECT_TRUE (run.finite);
-    EXPECT_GT (run.loudest, 1e-3f);
-    EXPECT_LT (run.lastRms, 1e-6f);
-    EXPECT_EQ (run.counts.frameworkLocks, run.counts.frameworkUnlocks);
+    expectNothingCalledAndSilentAtTheEnd (run);
 }
 
-// A host removes the plug-in right after a change that left work to the timer (here an
-// oversampling change in real time). Tearing it down waits for nothing that cannot come: no
+// A host removes the plug-in right after a change that left work to the amp model's worker
+// (here an oversampling change in real time). Tearing it down waits for nothing that cannot come: no
 // timed wait of the destroying thread runs to its time-out. (JUCE's VST3 client releases the
 // processor holding the message manager's lock, so the message thread is parked meanwhile.)
 TEST (FormatTeardown, RightAfterAChangeWaitsOutNoTimeOut)
