@@ -8,6 +8,7 @@
 #include <lv2/options/options.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -201,6 +202,10 @@ void Lv2Plugin::run (uint32_t numFrames)
     }
 
     applyControls();
+    const bool catchUp = ! freeWheeling && isAheadOfRealTime (numFrames);
+
+    if (catchUp)
+        processor.setNonRealtime (true);
 
     for (uint32_t offset = 0; offset < numFrames;)
     {
@@ -208,6 +213,34 @@ void Lv2Plugin::run (uint32_t numFrames)
         process ((int) offset, n);
         offset += (uint32_t) n;
     }
+
+    if (catchUp)
+        processor.setNonRealtime (false);
+}
+
+// A host that runs faster than real time without free-wheeling (a batch processor) would play
+// silence or the old sound to the end of its file while the amp model's worker, which looks for
+// work every few milliseconds, is still to come round. Once such a host has run far more audio
+// than time has passed since the work fell due, the block start does the work itself, as it
+// does free-wheeling: that host has no deadline to miss. A real-time host plays audio at the
+// pace time passes, so its blocks never do heavy work. Reading the clock is no system call.
+bool Lv2Plugin::isAheadOfRealTime (uint32_t numFrames)
+{
+    if (! processor.preamp.hasPendingWork())
+    {
+        framesWithWorkPending = 0;
+        return false;
+    }
+
+    const auto now = std::chrono::steady_clock::now();
+
+    if (framesWithWorkPending == 0)
+        workPendingSince = now;
+
+    framesWithWorkPending += numFrames;
+    const auto audioSeconds = (double) framesWithWorkPending / rate;
+    const auto wallSeconds = std::chrono::duration<double> (now - workPendingSince).count();
+    return audioSeconds >= minimumCatchUpAudio && audioSeconds > 2.0 * wallSeconds;
 }
 
 void Lv2Plugin::process (int offset, int numFrames)

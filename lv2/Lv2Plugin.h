@@ -7,6 +7,8 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,11 @@ private:
     void applyControls();
     void rememberProcessorValues();
     void process (int offset, int numFrames);
+    bool isAheadOfRealTime (uint32_t numFrames);
+
+    // Audio a host runs while the amp model has work pending before it may count as ahead of
+    // real time, in seconds: far more than the worker needs to come round.
+    static constexpr double minimumCatchUpAudio = 0.05;
 
     ZemplarBrosnaQXAudioProcessor processor;
     const bool mono;
@@ -64,6 +71,8 @@ private:
     // The normalised value each control was last applied with (NaN: none yet).
     float applied[Lv2Ports::numParameters] {};
     bool freeWheeling = false;
+    uint64_t framesWithWorkPending = 0;
+    std::chrono::steady_clock::time_point workPendingSince;
     bool active = false;
 
     // The processor works in place on these, so a host may hand the same buffer in and out.
