@@ -240,7 +240,7 @@ bool Lv2Plugin::isAheadOfRealTime (uint32_t numFrames)
     framesWithWorkPending += numFrames;
     const auto audioSeconds = (double) framesWithWorkPending / rate;
     const auto wallSeconds = std::chrono::duration<double> (now - workPendingSince).count();
-    return audioSeconds >= minimumCatchUpAudio && audioSeconds > 2.0 * wallSeconds;
+    return audioSeconds >= minimumCatchUpAudio && audioSeconds > catchUpPace * wallSeconds;
 }
 
 void Lv2Plugin::process (int offset, int numFrames)

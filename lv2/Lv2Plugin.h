@@ -53,8 +53,9 @@ private:
     bool isAheadOfRealTime (uint32_t numFrames);
 
     // Audio a host runs while the amp model has work pending before it may count as ahead of
-    // real time, in seconds: far more than the worker needs to come round.
-    static constexpr double minimumCatchUpAudio = 0.05;
+    // real time, in seconds (far more than the worker needs to come round), and how much faster
+    // than time it must run.
+    static constexpr double minimumCatchUpAudio = 0.1, catchUpPace = 4.0;
 
     ZemplarBrosnaQXAudioProcessor processor;
     const bool mono;

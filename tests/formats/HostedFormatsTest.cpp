@@ -34,8 +34,11 @@ Loaded scan (const juce::String& formatName)
         loaded.format = std::make_unique<juce::LV2PluginFormat>();
         const juce::FileSearchPath path (juce::File (ZBQX_LV2_BUNDLE).getParentDirectory().getFullPathName());
 
+        // Our stereo plug-in by its URI: whatever else the machine has installed, or the
+        // bundle holds, never takes its place.
         for (const auto& identifier : loaded.format->searchPathsForPlugins (path, true, false))
-            loaded.format->findAllTypesForFile (found, identifier);
+            if (identifier == ZBQX_LV2_URI)
+                loaded.format->findAllTypesForFile (found, identifier);
     }
 
     if (found.size() == 1)
