@@ -303,6 +303,9 @@ TEST_P (HostedFormat, StateRoundTripsToTheSameSound)
 
 TEST_P (HostedFormat, OpensTheEditorAtItsSavedSize)
 {
+    if (juce::String (GetParam()) == "LV2" && ZBQX_LV2_HAS_UI == 0)
+        GTEST_SKIP() << "the LV2 bundle is built without its UI";
+
     // The design size and one and a half times it.
     const struct { int width, height; } sizes[] = { { 650, 530 }, { 975, 795 } };
 
