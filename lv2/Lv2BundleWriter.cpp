@@ -137,7 +137,7 @@ juce::String pluginDescription (ZemplarBrosnaQXAudioProcessor& processor, bool m
 
     juce::String text;
     text << uri (mono ? Lv2Uris::monoPlugin : Lv2Uris::stereoPlugin) << "\n"
-         << "    a lv2:Plugin, lv2:DistortionPlugin ;\n"
+         << "    a lv2:DistortionPlugin ;\n"
          << "    doap:name " << quoted (processor.getName() + (mono ? " Mono" : "")) << " ;\n"
          << "    doap:maintainer [ foaf:name \"Tovrik\" ; foaf:homepage <https://www.example.com/> ] ;\n"
          << "    lv2:minorVersion 0 ;\n    lv2:microVersion 0 ;\n"
