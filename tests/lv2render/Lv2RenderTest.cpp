@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -461,5 +463,39 @@ TEST (Lv2Bundle, TheEnabledPortOffPassesTheInputThrough)
         for (int c = 0; c < layout.channels; ++c)
             for (int n = 0; n < 512; ++n)
                 ASSERT_EQ (output.getSample (c, n), signal.getSample (c, n));
+    }
+}
+
+// A host's rate outside what the processor is prepared for is clamped: the output is finite
+// sound whatever the host says.
+TEST (Lv2Bundle, AnyHostRateGivesFiniteSound)
+{
+    Lv2Host host (ZBQX_LV2_BUNDLE, stereoUri);
+    ASSERT_TRUE (host.ok()) << host.error();
+
+    for (const double hostRate : { 0.0, 1.0, 999.0, 768001.0, 1.0e9, std::numeric_limits<double>::quiet_NaN() })
+    {
+        SCOPED_TRACE (hostRate);
+        std::string reason;
+        auto instance = host.instantiate (hostRate, 512, reason);
+        ASSERT_NE (instance, nullptr) << reason;
+        const auto& signal = input (2);
+        juce::AudioBuffer<float> output (2, 4096);
+
+        for (int start = 0; start < 4096; start += 512)
+        {
+            const float* in[] = { signal.getReadPointer (0, start), signal.getReadPointer (1, start) };
+            float* out[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
+            instance->run (in, out, 512);
+        }
+
+        bool finite = true;
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 4096; ++n)
+                finite = finite && std::isfinite (output.getSample (c, n));
+
+        EXPECT_TRUE (finite);
+        EXPECT_GT (output.getMagnitude (0, 4096), 1e-3f);
     }
 }
