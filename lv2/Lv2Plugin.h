@@ -42,8 +42,6 @@ public:
     static float toNormalised (int parameter, float portValue);
     static float toPortValue (int parameter, float normalised);
 
-    ZemplarBrosnaQXAudioProcessor& getProcessor() { return processor; }
-
 private:
     Lv2Plugin (bool mono, double sampleRate, int maxBlock, const LV2_URID_Map* map);
 
