@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -51,10 +52,12 @@ public:
     bool ready() const { return client != nullptr && activated; }
     bool hasPort (const juce::String& name) const { return jack_port_by_name (client, name.toRawUTF8()) != nullptr; }
 
+    // Both connections; one made already counts.
     bool connect (const juce::String& host)
     {
-        return jack_connect (client, jack_port_name (out), (host + ":in").toRawUTF8()) == 0
-               && jack_connect (client, (host + ":out").toRawUTF8(), jack_port_name (in)) == 0;
+        const auto made = [] (int result) { return result == 0 || result == EEXIST; };
+        return made (jack_connect (client, jack_port_name (out), (host + ":in").toRawUTF8()))
+               && made (jack_connect (client, (host + ":out").toRawUTF8(), jack_port_name (in)));
     }
 
     // The loudest sample of the last period, and the number of periods so far.
@@ -148,9 +151,9 @@ TEST (Lv2Jalv, AControlSetOnTheConsoleIsHeard)
                                folder.getChildFile ("jalv.log"), true);
     unsetenv ("JACK_DEFAULT_SERVER");
     ASSERT_TRUE (jalv.started());
-    ASSERT_TRUE (waitFor ([&] { return client->hasPort (name + ":out"); }, 30000))
+    // Its ports connect once jalv has activated its client.
+    ASSERT_TRUE (waitFor ([&] { return client->hasPort (name + ":out") && client->connect (name); }, 30000))
         << folder.getChildFile ("jalv.log").loadFileAsString();
-    ASSERT_TRUE (client->connect (name));
 
     // The tone comes back through the amp; then the Clean channel's level goes to zero on the
     // console, and the output falls 60 dB and more below it.
