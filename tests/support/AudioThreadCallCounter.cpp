@@ -1,5 +1,6 @@
 #include "AudioThreadCallCounter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -8,11 +9,14 @@
 #include <new>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -33,7 +37,8 @@ const char* const names[] = {
     "sem_wait", "sem_timedwait", "sem_trywait", "sem_post",
     "pthread_create", "pthread_join",
     "nanosleep", "clock_nanosleep", "usleep", "sleep", "sched_yield",
-    "syscall(SYS_futex)", "syscall", "read", "write", "poll", "select"
+    "syscall(SYS_futex)", "syscall", "read", "write", "poll", "select",
+    "open", "close", "ioctl", "mmap", "munmap"
 };
 static_assert (sizeof (names) / sizeof (names[0]) == audioThreadCalls::numCalls);
 
@@ -84,8 +89,14 @@ inline void note (Call call, std::size_t size = 0) noexcept
         counted.firstSize = size;
     }
 
-    if (isAllocation (call) && counted.allocations() == 0)
-        counted.firstAllocationSize = size;
+    if (isAllocation (call))
+    {
+        if (counted.allocations() == 0)
+            counted.firstAllocationSize = size;
+
+        counted.allocatedBytes += size;
+        counted.largestAllocation = std::max (counted.largestAllocation, size);
+    }
 
     ++counted.calls[call];
 }
@@ -237,6 +248,8 @@ Counts& Counts::operator+= (const Counts& other)
     for (size_t call = 0; call < calls.size(); ++call)
         calls[call] += other.calls[call];
 
+    allocatedBytes += other.allocatedBytes;
+    largestAllocation = std::max (largestAllocation, other.largestAllocation);
     frameworkLocks += other.frameworkLocks;
     frameworkUnlocks += other.frameworkUnlocks;
     loaderAllocations += other.loaderAllocations;
@@ -555,6 +568,93 @@ int select (int count, fd_set* reading, fd_set* writing, fd_set* failing, struct
     note (Call::select_);
     ZBQX_FORWARD (int (*) (int, fd_set*, fd_set*, fd_set*, struct timeval*), "select")
         (count, reading, writing, failing, timeout);
+}
+}
+
+// The file and memory-mapping calls; the C library's own internal uses (malloc's mappings
+// among them) do not come through here.
+extern "C"
+{
+int open (const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list args;
+        va_start (args, flags);
+        mode = (mode_t) va_arg (args, int);
+        va_end (args);
+    }
+
+    note (Call::open_);
+    ZBQX_FORWARD (int (*) (const char*, int, ...), "open") (path, flags, mode);
+}
+
+int open64 (const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list args;
+        va_start (args, flags);
+        mode = (mode_t) va_arg (args, int);
+        va_end (args);
+    }
+
+    note (Call::open_);
+    ZBQX_FORWARD (int (*) (const char*, int, ...), "open64") (path, flags, mode);
+}
+
+int openat (int folder, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list args;
+        va_start (args, flags);
+        mode = (mode_t) va_arg (args, int);
+        va_end (args);
+    }
+
+    note (Call::open_);
+    ZBQX_FORWARD (int (*) (int, const char*, int, ...), "openat") (folder, path, flags, mode);
+}
+
+int close (int file)
+{
+    note (Call::close_);
+    ZBQX_FORWARD (int (*) (int), "close") (file);
+}
+
+int ioctl (int file, unsigned long request, ...) noexcept
+{
+    va_list args;
+    va_start (args, request);
+    void* argument = va_arg (args, void*);
+    va_end (args);
+    note (Call::ioctl_);
+    ZBQX_FORWARD (int (*) (int, unsigned long, ...), "ioctl") (file, request, argument);
+}
+
+void* mmap (void* address, size_t length, int protection, int flags, int file, off_t offset) noexcept
+{
+    note (Call::mmap_);
+    ZBQX_FORWARD (void* (*) (void*, size_t, int, int, int, off_t), "mmap") (address, length, protection, flags, file, offset);
+}
+
+void* mmap64 (void* address, size_t length, int protection, int flags, int file, off64_t offset) noexcept
+{
+    note (Call::mmap_);
+    ZBQX_FORWARD (void* (*) (void*, size_t, int, int, int, off64_t), "mmap64") (address, length, protection, flags, file, offset);
+}
+
+int munmap (void* address, size_t length) noexcept
+{
+    note (Call::munmap_);
+    ZBQX_FORWARD (int (*) (void*, size_t), "munmap") (address, length);
 }
 }
 

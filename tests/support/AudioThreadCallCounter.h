@@ -20,7 +20,8 @@
 // Counts what the calling thread does that an audio thread must not: allocate and free
 // (operator new and delete included), lock, wait, signal, sleep, yield, start or join a
 // thread and call into the kernel (pthread mutexes, read-write and spin locks, condition
-// variables, semaphores, sleeps, raw system calls, reads, writes, polls). The counted
+// variables, semaphores, sleeps, raw system calls, reads, writes, polls, opening and closing
+// files, device controls, mapping and unmapping memory). The counted
 // functions are defined in the test executable (link this library into it, once) and take
 // the place of the C library's and the C++ runtime's for every module of the process, the
 // dlopen'ed plug-ins among them; each hands the work on to the real function. Only a thread
@@ -38,6 +39,7 @@ enum Call
     threadCreate, threadJoin,
     nanosleep_, clockNanosleep, usleep_, sleep_, schedYield,
     futexSyscall, otherSyscall, read_, write_, poll_, select_,
+    open_, close_, ioctl_, mmap_, munmap_,
     numCalls
 };
 
@@ -75,6 +77,8 @@ struct Counts
     std::size_t firstSize = 0;
     // The size asked for by the first allocation counted (0 when none).
     std::size_t firstAllocationSize = 0;
+    // What the counted allocations asked for in all, and the largest of them.
+    std::size_t allocatedBytes = 0, largestAllocation = 0;
 
     std::size_t allocations() const;
     std::size_t frees() const;
