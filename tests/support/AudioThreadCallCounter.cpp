@@ -48,31 +48,6 @@ thread_local bool counting = false;
 thread_local Policy policy = Policy::strict;
 thread_local audioThreadCalls::Counts counted;
 
-// Where the dynamic loader's code lies, found before counting starts.
-std::atomic<uintptr_t> loaderStart { 0 }, loaderEnd { 0 };
-
-void findLoader() noexcept
-{
-    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
-    {
-        if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, "/ld-linux") == nullptr)
-            return 0;
-
-        for (int i = 0; i < info->dlpi_phnum; ++i)
-        {
-            const auto& segment = info->dlpi_phdr[i];
-
-            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
-            {
-                loaderStart = info->dlpi_addr + segment.p_vaddr;
-                loaderEnd = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
-            }
-        }
-
-        return 1;
-    }, nullptr);
-}
-
 bool isAllocation (Call call) noexcept
 {
     return call <= Call::new_;
@@ -99,22 +74,6 @@ inline void note (Call call, std::size_t size = 0) noexcept
     }
 
     ++counted.calls[call];
-}
-
-// An allocation: the loader's for thread-local storage (counted apart for a plug-in host), or
-// one to count.
-inline void noteAllocation (Call call, std::size_t size, const void* caller) noexcept
-{
-    if (! counting)
-        return;
-
-    const auto address = reinterpret_cast<uintptr_t> (caller);
-
-    if (policy == Policy::pluginHost && address >= loaderStart.load (std::memory_order_relaxed)
-        && address < loaderEnd.load (std::memory_order_relaxed))
-        ++counted.loaderAllocations;
-    else
-        note (call, size);
 }
 
 inline int noteTimeOut (int result) noexcept
@@ -252,16 +211,12 @@ Counts& Counts::operator+= (const Counts& other)
     largestAllocation = std::max (largestAllocation, other.largestAllocation);
     frameworkLocks += other.frameworkLocks;
     frameworkUnlocks += other.frameworkUnlocks;
-    loaderAllocations += other.loaderAllocations;
     timedOutWaits += other.timedOutWaits;
     return *this;
 }
 
 void start (Policy countingPolicy)
 {
-    if (loaderEnd.load() == 0)
-        findLoader();
-
     counted = Counts {};
     policy = countingPolicy;
     counting = true;
@@ -287,25 +242,25 @@ void __libc_free (void*) noexcept;
 
 void* malloc (std::size_t size) noexcept
 {
-    noteAllocation (Call::malloc_, size, __builtin_return_address (0));
+    note (Call::malloc_, size);
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    noteAllocation (Call::calloc_, count * size, __builtin_return_address (0));
+    note (Call::calloc_, count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* block, std::size_t size) noexcept
 {
-    noteAllocation (Call::realloc_, size, __builtin_return_address (0));
+    note (Call::realloc_, size);
     return __libc_realloc (block, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    noteAllocation (Call::memalign_, size, __builtin_return_address (0));
+    note (Call::memalign_, size);
     return __libc_memalign (alignment, size);
 }
 

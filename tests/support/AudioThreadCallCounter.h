@@ -53,9 +53,8 @@ enum class Policy
     // around every block (the processor's callback lock) and the parameters take to notify
     // their listeners, taken without waiting, counts apart. Taken while another thread holds
     // it, or when it is a process-wide one in a library's static storage (the timer thread's),
-    // it counts as a lock like any other. Allocations that the dynamic loader makes for a
-    // module's thread-local storage, once per thread and module at the first touch, count
-    // apart too.
+    // it counts as a lock like any other. Nothing else counts apart: the README says which
+    // calls of JUCE's clients take these locks, who else takes them and why that is no wait.
     pluginHost
 };
 
@@ -67,8 +66,6 @@ struct Counts
     // Under Policy::pluginHost: framework mutexes of objects locked without waiting, and their
     // unlocks; not in calls.
     std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
-    // Under Policy::pluginHost: the loader's allocations of thread-local storage; not in calls.
-    std::size_t loaderAllocations = 0;
     // Timed condition waits that ran to their time-out: the thread waited for something that
     // did not come.
     std::size_t timedOutWaits = 0;
