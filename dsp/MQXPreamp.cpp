@@ -358,15 +358,17 @@ bool MQXPreamp::hasPendingWork() const
            || warmUpPending.load (std::memory_order_acquire);
 }
 
-// The buffers hold at most maxBufferFrames samples, whatever a host announces.
 void MQXPreamp::setBlockSize (int numSamples, bool reallocate)
 {
     blockSize = std::clamp (numSamples, 1, maxBufferFrames);
     allocateBuffers (blockSize, reallocate);
 }
 
+// The buffers hold 1 to maxBufferFrames samples, whatever a host announces; blocks are
+// processed in spans of their length.
 void MQXPreamp::allocateBuffers (int numSamples, bool reallocate)
 {
+    numSamples = std::clamp (numSamples, 1, maxBufferFrames);
     resizeWorkBuffer (fadeLeft, numSamples, reallocate);
     resizeWorkBuffer (fadeRight, numSamples, reallocate);
     resizeWorkBuffer (crossfadeLeft, numSamples, reallocate);
