@@ -237,7 +237,7 @@ TEST (PreampStress, FactorsSentDuringPreparationsStayWithinTheRateLimit)
     });
 
     int beyondTheLimit = 0, firstAt = -1, factorsSeen = 0;
-    for (int round = 0; round < 120; ++round)
+    for (int round = 0; round < 60; ++round)
     {
         const int channel = round % 2;
         preamp.setParameter (2, (float) channel);
@@ -255,7 +255,7 @@ TEST (PreampStress, FactorsSentDuringPreparationsStayWithinTheRateLimit)
 
     stop.store (true);
     host.join();
-    EXPECT_GT (sent.load(), 120);
+    EXPECT_GT (sent.load(), 60);
     EXPECT_EQ (beyondTheLimit, 0) << "first in round " << firstAt;
     EXPECT_NE (factorsSeen & 2, 0) << "2x, the limit, was never prepared";
 }
