@@ -47,10 +47,13 @@ std::unique_ptr<MQXPreamp> makePreamp (const Values& v)
 
 float inputSample (long n) { return 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * (double) n / rate); }
 
-// Mono blocks of the input from sample `from` on, appended to out.
+// Mono blocks of the input from sample `from` on, appended to out. In real time, while work
+// is pending, each block gives the worker a moment (at most 5 s in all), as a device's pace
+// would.
 void render (MQXPreamp& p, long from, int samples, std::vector<float>& out)
 {
     float block[blockSize];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     for (int done = 0; done < samples; done += blockSize)
     {
         const int n = std::min (blockSize, samples - done);
@@ -58,6 +61,8 @@ void render (MQXPreamp& p, long from, int samples, std::vector<float>& out)
             block[i] = inputSample (from + done + i);
         p.processBlockMono (block, n);
         out.insert (out.end(), block, block + n);
+        if (! p.isOffline() && p.hasPendingWork() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 }
 
@@ -100,6 +105,8 @@ struct Transition
     // program change).
     bool channelReturn;
     int returnAfter;
+    // Pushes in real time, by the worker.
+    bool realTime = false;
 };
 
 std::ostream& operator<< (std::ostream& out, const Transition& t) { return out << t.name; }
@@ -113,6 +120,11 @@ TEST_P (MQXPreampTransition, NoStepLargerThanTheFadeAllows)
 {
     const auto& t = GetParam();
     auto p = makePreamp (t.before);
+    if (t.realTime)
+    {
+        p->setOffline (false);
+        p->startWorker();
+    }
     std::vector<float> out;
     render (*p, 0, 24000, out);
     const size_t changedAt = out.size();
@@ -136,6 +148,7 @@ TEST_P (MQXPreampTransition, NoStepLargerThanTheFadeAllows)
         p->requestPush();
     }
     render (*p, (long) out.size(), 24000, out);
+    p->stopWorker();
 
     // The change took effect: nothing pending, the channel and the switch as asked.
     EXPECT_FALSE (p->hasPendingWork());
@@ -156,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P (, MQXPreampTransition,
     ::testing::Values (Transition { "programChangeOnToOn", driveSmooth, cleanLoud, false, 0 },
                        Transition { "programChangeOnToOff", driveSmooth, cleanOff, false, 0 },
                        Transition { "programChangeOffToOn", cleanOff, driveSmooth, false, 0 },
+                       Transition { "programChangeOnToOnInRealTime", driveSmooth, cleanLoud, false, 0, true },
+                       Transition { "programChangeOnToOffInRealTime", driveSmooth, cleanOff, false, 0, true },
+                       Transition { "programChangeOffToOnInRealTime", cleanOff, driveSmooth, false, 0, true },
                        Transition { "returnAQuarterIntoTheCrossfade", cleanQuiet, driveSmooth, true, 512 },
                        Transition { "returnThreeQuartersIntoTheCrossfade", cleanQuiet, driveSmooth, true, 1536 }),
     [] (const ::testing::TestParamInfo<Transition>& info) { return std::string (info.param.name); });
