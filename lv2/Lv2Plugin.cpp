@@ -237,9 +237,11 @@ bool Lv2Plugin::isAheadOfRealTime (uint32_t numFrames)
     if (framesWithWorkPending == 0)
         workPendingSince = now;
 
-    framesWithWorkPending += numFrames;
+    // The audio run before this block: a single long block of a real-time host counts no more
+    // than the time it took.
     const auto audioSeconds = (double) framesWithWorkPending / rate;
     const auto wallSeconds = std::chrono::duration<double> (now - workPendingSince).count();
+    framesWithWorkPending += numFrames;
     return audioSeconds >= minimumCatchUpAudio && audioSeconds > catchUpPace * wallSeconds;
 }
 
