@@ -221,6 +221,10 @@ bool ZemplarBrosnaQXAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
 
+    // The app takes its guitar from one input, however many a JACK patchbay connects.
+    if (wrapperType == wrapperType_Standalone)
+        return in == juce::AudioChannelSet::mono();
+
     // A guitar track in a stereo mix: the mono path, heard on both sides. The AAX stem formats
     // stay the matching pairs.
     if (wrapperType != wrapperType_AAX && in == juce::AudioChannelSet::mono()

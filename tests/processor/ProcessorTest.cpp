@@ -158,21 +158,21 @@ TEST (Processor, FixedAnswersOfTheFramework)
     EXPECT_NE (dynamic_cast<ZemplarBrosnaQXAudioProcessor*> (made.get()), nullptr);
 }
 
-TEST (Processor, AcceptsMatchingLayoutsAndMonoToStereoOutsideAax)
+TEST (Processor, AcceptsMatchingLayoutsMonoToStereoOutsideAaxAndOneInputInTheApp)
 {
     using Set = juce::AudioChannelSet;
     using Wrapper = juce::AudioProcessor::WrapperType;
-    struct Case { Set in, out; bool supported, supportedByAax; };
+    struct Case { Set in, out; bool supported, supportedByAax, supportedByApp; };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true, true },
-        { Set::stereo(), Set::stereo(), true, true },
-        { Set::mono(), Set::stereo(), true, false },
-        { Set::stereo(), Set::mono(), false, false },
-        { Set::create5point1(), Set::create5point1(), false, false },
-        { Set::mono(), Set::create5point1(), false, false },
-        { Set::disabled(), Set::mono(), false, false },
-        { Set::disabled(), Set::stereo(), false, false },
-        { Set::disabled(), Set::disabled(), false, false },
+        { Set::mono(), Set::mono(), true, true, true },
+        { Set::stereo(), Set::stereo(), true, true, false },
+        { Set::mono(), Set::stereo(), true, false, true },
+        { Set::stereo(), Set::mono(), false, false, false },
+        { Set::create5point1(), Set::create5point1(), false, false, false },
+        { Set::mono(), Set::create5point1(), false, false, false },
+        { Set::disabled(), Set::mono(), false, false, false },
+        { Set::disabled(), Set::stereo(), false, false, false },
+        { Set::disabled(), Set::disabled(), false, false, false },
     };
 
     for (const auto wrapper : { juce::AudioProcessor::wrapperType_AAX, juce::AudioProcessor::wrapperType_VST3,
@@ -183,14 +183,14 @@ TEST (Processor, AcceptsMatchingLayoutsAndMonoToStereoOutsideAax)
         ZemplarBrosnaQXAudioProcessor p;
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         ASSERT_EQ (p.wrapperType, wrapper);
-        const bool aax = wrapper == Wrapper::wrapperType_AAX;
+        const bool aax = wrapper == Wrapper::wrapperType_AAX, app = wrapper == Wrapper::wrapperType_Standalone;
 
         for (const auto& c : cases)
         {
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (c.in);
             layout.outputBuses.add (c.out);
-            EXPECT_EQ (p.isBusesLayoutSupported (layout), aax ? c.supportedByAax : c.supported)
+            EXPECT_EQ (p.isBusesLayoutSupported (layout), aax ? c.supportedByAax : app ? c.supportedByApp : c.supported)
                 << juce::AudioProcessor::getWrapperTypeDescription (wrapper) << ": "
                 << c.in.getDescription() << " -> " << c.out.getDescription();
         }
