@@ -168,6 +168,9 @@ public:
     // Shows the UI as a host does: a parent window, the features, then every port's value.
     bool openUi (const char* pluginUri)
     {
+        if (parent != 0)
+            XDestroyWindow (display, parent);
+
         parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 800, 0, 0, 0);
         XMapWindow (display, parent);
         XSync (display, False);
@@ -380,6 +383,11 @@ TEST_P (Lv2Ui, ShowsTheEditorInTheHostsWindowFollowsPortEventsAndWritesTheUsersC
     host.closeUi();
     XSync (host.display, False);
     EXPECT_TRUE (host.childrenOfParent().empty());
+
+    // Shown again, as a host reopens an editor: the framework starts afresh with it.
+    ASSERT_TRUE (host.openUi (GetParam().uri));
+    EXPECT_TRUE (host.runUntil ([&] { return GuiTest::References::matchesReference (host.shot(), "editor-650x530"); }))
+        << "the editor did not appear again";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Lv2Ui, testing::ValuesIn (pluginCases),
