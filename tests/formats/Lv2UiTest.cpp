@@ -18,7 +18,6 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
