@@ -385,11 +385,18 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
         << folder.getChildFile ("app.log").loadFileAsString();
     ASSERT_TRUE (client->connect (appName));
 
+    // A second of what the app plays, once the amp is heard: each connection restarts the
+    // device, and the amp model prepares afresh.
     client->playing = true;
-    juce::Thread::sleep (500);
-    client->recording = true;
-    ASSERT_TRUE (waitFor ([&] { return client->recordedLength.load() >= (size_t) client->sampleRate; }, 30000));
-    client->recording = false;
+    const auto recordSecond = [&]
+    {
+        client->recordedLength = 0;
+        client->recording = true;
+        const bool recorded = waitFor ([&] { return client->recordedLength.load() >= (size_t) client->sampleRate; }, 30000);
+        client->recording = false;
+        return recorded && levelAt (client->recorded.data(), client->recordedLength.load(), toneFrequency, client->sampleRate) > 0.01;
+    };
+    EXPECT_TRUE (waitFor (recordSecond, 30000)) << "the app played back no tone";
     client->playing = false;
 
     // Both outputs carry the amp's tone from the first input, and the same samples: one channel
