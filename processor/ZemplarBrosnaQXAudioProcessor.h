@@ -115,6 +115,8 @@ public:
     juce::String presetExtension;
 
 private:
+    static BusesProperties defaultBuses();
+
     // Parameters a program change moved that the host has not been told of yet, one bit each;
     // and the thread telling it, whose echo in parameterValueChanged is ignored.
     std::atomic<uint32_t> hostNotifications { 0 };
