@@ -223,8 +223,8 @@ int main (int argc, char** argv)
     if (withUi)
         ok = ok && write (folder.getChildFile ("ui.ttl"),
                           juce::String (prefixes) + uri (Lv2Uris::ui) + "\n    a ui:X11UI ;\n"
-                              + "    lv2:requiredFeature urid:map ;\n"
-                              + "    lv2:optionalFeature ui:parent, ui:resize, ui:idleInterface ;\n"
+                              + "    lv2:requiredFeature <http://lv2plug.in/ns/ext/instance-access>, ui:idleInterface, ui:parent ;\n"
+                              + "    lv2:optionalFeature ui:resize ;\n"
                               + "    lv2:extensionData ui:idleInterface, ui:resize .\n");
 
     return ok ? 0 : 1;

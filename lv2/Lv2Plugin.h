@@ -42,6 +42,9 @@ public:
     static float toNormalised (int parameter, float portValue);
     static float toPortValue (int parameter, float normalised);
 
+    // The editor of the LV2 UI works on the instance's processor (instance-access).
+    ZemplarBrosnaQXAudioProcessor& getProcessor() { return processor; }
+
 private:
     Lv2Plugin (bool mono, double sampleRate, int maxBlock, const LV2_URID_Map* map);
 
