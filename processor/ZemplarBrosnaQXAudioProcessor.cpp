@@ -24,10 +24,17 @@ juce::AudioParameterFloat* makeKnob (const juce::String& id, const juce::String&
 bool isValidRow (int row) { return row >= 0 && row < ProgramSlot::numRows; }
 } // namespace
 
+// The app plays a guitar from one input on both outputs; the plug-in formats start stereo.
+juce::AudioProcessor::BusesProperties ZemplarBrosnaQXAudioProcessor::defaultBuses()
+{
+    const bool app = juce::PluginHostType::getPluginLoadedAs() == wrapperType_Standalone;
+    return BusesProperties()
+        .withInput ("Input", app ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 ZemplarBrosnaQXAudioProcessor::ZemplarBrosnaQXAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (defaultBuses()),
       presetExtension (presetFileExtension)
 {
     onBypass = new juce::AudioParameterBool (ParameterIds::onBypass, "onBypass", true);
@@ -127,7 +134,9 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
         maxBlockSize = samplesPerBlock;
 
     preamp.setSampleRate ((float) sampleRate);
-    preamp.setBlockSize (samplesPerBlock, grew);
+    // Sized for the longest block any preparation announced (the amp model bounds it):
+    // a block longer than the last announced one is then no reason to allocate.
+    preamp.setBlockSize (maxBlockSize, grew);
     pushAllParametersToDsp();
     prepared.store (true, std::memory_order_release);
 
@@ -208,12 +217,23 @@ void ZemplarBrosnaQXAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
 bool ZemplarBrosnaQXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
 
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
 
-    return layouts.getMainInputChannelSet() == out;
+    // The app takes its guitar from one input, however many a JACK patchbay connects.
+    if (wrapperType == wrapperType_Standalone)
+        return in == juce::AudioChannelSet::mono();
+
+    // A guitar track in a stereo mix: the mono path, heard on both sides. The AAX stem formats
+    // stay the matching pairs.
+    if (wrapperType != wrapperType_AAX && in == juce::AudioChannelSet::mono()
+        && out == juce::AudioChannelSet::stereo())
+        return true;
+
+    return in == out;
 }
 
 double ZemplarBrosnaQXAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -21,9 +21,11 @@
 namespace
 {
 constexpr double toneFrequency = 220.0;
+// What the client plays into the app's second input: no harmonic of the first tone.
+constexpr double secondToneFrequency = 277.0;
 
-// A client of the test's own on the server: it plays a tone into the app, records what the
-// app plays back and counts the server's xruns.
+// A client of the test's own on the server: it plays a tone into each of the app's inputs,
+// records what the app plays back and counts the server's xruns.
 class TestClient
 {
 public:
@@ -41,6 +43,7 @@ public:
 
         sampleRate = jack_get_sample_rate (client);
         recorded.assign ((size_t) sampleRate * 10, 0.0f);
+        recordedRight.assign (recorded.size(), 0.0f);
 
         for (int i = 0; i < 2; ++i)
         {
@@ -88,6 +91,8 @@ public:
     std::atomic<int> xruns { 0 };
     std::atomic<size_t> recordedLength { 0 };
     std::vector<float> recorded;
+    // What the app played on its second output, alongside.
+    std::vector<float> recordedRight;
     double sampleRate = 48000.0;
 
 private:
@@ -96,20 +101,25 @@ private:
         for (int i = 0; i < 2; ++i)
         {
             auto* out = static_cast<float*> (jack_port_get_buffer (outs[i], n));
+            const auto frequency = i == 0 ? toneFrequency : secondToneFrequency;
 
             for (jack_nframes_t s = 0; s < n; ++s)
-                out[s] = playing ? (float) (0.25 * std::sin (phase + juce::MathConstants<double>::twoPi * toneFrequency * s / sampleRate)) : 0.0f;
-        }
+                out[s] = playing ? (float) (0.25 * std::sin (phases[i] + juce::MathConstants<double>::twoPi * frequency * s / sampleRate)) : 0.0f;
 
-        phase = std::fmod (phase + juce::MathConstants<double>::twoPi * toneFrequency * n / sampleRate, juce::MathConstants<double>::twoPi);
+            phases[i] = std::fmod (phases[i] + juce::MathConstants<double>::twoPi * frequency * n / sampleRate, juce::MathConstants<double>::twoPi);
+        }
 
         if (recording)
         {
             const auto* in = static_cast<const float*> (jack_port_get_buffer (ins[0], n));
+            const auto* right = static_cast<const float*> (jack_port_get_buffer (ins[1], n));
             auto length = recordedLength.load();
 
-            for (jack_nframes_t s = 0; s < n && length < recorded.size(); ++s)
-                recorded[length++] = in[s];
+            for (jack_nframes_t s = 0; s < n && length < recorded.size(); ++s, ++length)
+            {
+                recorded[length] = in[s];
+                recordedRight[length] = right[s];
+            }
 
             recordedLength = length;
         }
@@ -121,7 +131,7 @@ private:
     jack_port_t* outs[2] {};
     jack_port_t* ins[2] {};
     bool activated = false;
-    double phase = 0.0;
+    double phases[2] {};
 };
 
 // Level of one frequency in a signal (Goertzel), as an amplitude.
@@ -343,3 +353,75 @@ TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWith
 
 INSTANTIATE_TEST_SUITE_P (Signals, StandaloneApp, testing::Values (SIGTERM, SIGINT),
                           [] (const auto& info) { return std::string (info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
+// The app's channels: a guitar is one input, heard on both outputs of the amp's mono path.
+TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
+{
+    if (std::getenv ("ZBQX_PRIVATE_SHM") == nullptr)
+        GTEST_SKIP() << "no /dev/shm of this test's own (it needs root): a JACK server would leave its registry in the system's";
+
+    const auto folder = FormatsTest::freshFolder ("standalone-channels");
+    ASSERT_TRUE (FormatsTest::home().getChildFile ("Documents/Tovrik/Settings").deleteRecursively());
+    const auto server = "zbqx-test-" + juce::String (getpid());
+
+    // A server whose device has two inputs: the app still takes one.
+    FormatsTest::Process jack ({ ZBQX_JACKD_PATH, "--name", server.toStdString(),
+                                 "-d", "dummy", "--rate", "48000", "--period", "4096", "--capture", "2", "--playback", "2" },
+                               folder.getChildFile ("jackd.log"));
+    ASSERT_TRUE (jack.started());
+
+    std::unique_ptr<TestClient> client;
+    ASSERT_TRUE (waitFor ([&] { client = std::make_unique<TestClient> (server); return client->ready(); }, 20000))
+        << folder.getChildFile ("jackd.log").loadFileAsString();
+
+    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+    FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
+    unsetenv ("JACK_DEFAULT_SERVER");
+    ASSERT_TRUE (app.started());
+
+    // Another tone reaches the device's second input, which the app must not take.
+    const juce::String appName ("Zemplar Brosna QX");
+    ASSERT_TRUE (waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
+        << folder.getChildFile ("app.log").loadFileAsString();
+    ASSERT_TRUE (client->connect (appName));
+
+    // A second of what the app plays, once the amp is heard: each connection restarts the
+    // device, and the amp model prepares afresh.
+    client->playing = true;
+    const auto recordSecond = [&]
+    {
+        client->recordedLength = 0;
+        client->recording = true;
+        const bool recorded = waitFor ([&] { return client->recordedLength.load() >= (size_t) client->sampleRate; }, 30000);
+        client->recording = false;
+        return recorded && levelAt (client->recorded.data(), client->recordedLength.load(), toneFrequency, client->sampleRate) > 0.01;
+    };
+    EXPECT_TRUE (waitFor (recordSecond, 30000)) << "the app played back no tone";
+    client->playing = false;
+
+    // Both outputs carry the amp's tone from the first input, and the same samples: one channel
+    // processed, copied.
+    const auto length = client->recordedLength.load();
+    const auto& left = client->recorded;
+    const auto& right = client->recordedRight;
+
+    for (const auto* channel : { &left, &right })
+    {
+        const auto fundamental = levelAt (channel->data(), length, toneFrequency, client->sampleRate);
+        EXPECT_GT (fundamental, 0.01) << "no tone on an output";
+        EXPECT_GT (levelAt (channel->data(), length, 3.0 * toneFrequency, client->sampleRate), 0.01 * fundamental)
+            << "an output without the amp's harmonics";
+        EXPECT_LT (levelAt (channel->data(), length, secondToneFrequency, client->sampleRate), 0.05 * fundamental)
+            << "the second input was heard";
+    }
+
+    size_t differing = 0;
+
+    for (size_t i = 0; i < length; ++i)
+        differing += left[i] != right[i] ? 1 : 0;
+
+    EXPECT_EQ (differing, 0u);
+
+    app.signal (SIGTERM);
+    EXPECT_NE (app.waitForExit (30000), -1) << "the app did not quit";
+}
