@@ -126,7 +126,8 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
     if (grew)
         maxBlockSize = samplesPerBlock;
 
-    preamp.setSampleRate ((float) sampleRate);
+    // Whatever a host announces, the model runs at a rate it is made for (see MQXPreamp).
+    preamp.setSampleRate ((float) MQXPreamp::usableSampleRate (sampleRate, preamp.getSampleRate()));
     preamp.setBlockSize (samplesPerBlock, grew);
     pushAllParametersToDsp();
     prepared.store (true, std::memory_order_release);
