@@ -256,6 +256,7 @@ const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
     if (index < 0 || index >= numPrograms)
         return {};
 
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     const auto& program = programs[index];
     const int row = program.activeChannel;
 
@@ -451,6 +452,7 @@ void ZemplarBrosnaQXAudioProcessor::writeRowValues (juce::XmlElement& parent, in
 
 juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildStateXml (bool presetForm)
 {
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     auto root = createDocumentRoot();
     auto* properties = createPropertiesElement();
 
@@ -500,6 +502,7 @@ juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildStateXml (bool presetForm)
 
 juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildProgramXml()
 {
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     auto root = createDocumentRoot();
     auto* properties = createPropertiesElement();
 
@@ -573,9 +576,33 @@ int ZemplarBrosnaQXAudioProcessor::loadStateXml (const juce::XmlElement* xml, bo
     if (xml == nullptr)
         return loadNothing;
 
-    const int result = presetForm ? loadPresetForm (*xml) : loadFullForm (*xml);
+    const int result = loadDocument (*xml, presetForm);
     notifyHostOfMovedParameters();
     return result;
+}
+
+int ZemplarBrosnaQXAudioProcessor::loadDocument (const juce::XmlElement& xml, bool presetForm)
+{
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    return presetForm ? loadPresetForm (xml) : loadFullForm (xml);
+}
+
+juce::String ZemplarBrosnaQXAudioProcessor::getPresetPath (int program, int row) const
+{
+    if (program < 0 || program >= numPrograms || ! isValidRow (row))
+        return {};
+
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    return programs[program].presetPath[row];
+}
+
+void ZemplarBrosnaQXAudioProcessor::setPresetPath (int program, int row, const juce::String& path)
+{
+    if (program < 0 || program >= numPrograms || ! isValidRow (row))
+        return;
+
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    programs[program].presetPath[row] = path;
 }
 
 int ZemplarBrosnaQXAudioProcessor::loadPresetForm (const juce::XmlElement& xml)
@@ -739,10 +766,17 @@ void ZemplarBrosnaQXAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void ZemplarBrosnaQXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
+    auto xml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
 
-    if (lastStateXml != nullptr)
-        loadStateXml (lastStateXml.get(), false);
+    {
+        const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+        lastStateXml = std::move (xml);
+
+        if (lastStateXml != nullptr)
+            loadFullForm (*lastStateXml);
+    }
+
+    notifyHostOfMovedParameters();
 }
 
 void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -752,8 +786,14 @@ void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::Mem
 
 void ZemplarBrosnaQXAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
-    loadProgramForm (lastStateXml.get());
+    auto xml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+        lastStateXml = std::move (xml);
+        loadProgramForm (lastStateXml.get());
+    }
+
     notifyHostOfMovedParameters();
 }
 

@@ -82,6 +82,10 @@ public:
     int loadStateXml (const juce::XmlElement* xml, bool presetForm);
     bool isPresetModified (const juce::XmlElement* xml) const;
 
+    // The preset file a program's row shows (the editor's list and menu).
+    juce::String getPresetPath (int program, int row) const;
+    void setPresetPath (int program, int row, const juce::String& path);
+
     // Synchronous full push, for a preparation (no block runs meanwhile).
     void pushAllParametersToDsp();
     void initPrograms();
@@ -115,6 +119,13 @@ public:
     juce::String presetExtension;
 
 private:
+    // Held by the state, preset and program-name calls, which hosts may make on two non-audio
+    // threads at once (a background save while the message thread loads): the preset paths
+    // and lastStateXml are theirs. Never taken on the audio thread, and released before the
+    // host is told of what a load moved. Recursive: a host may ask for a name while a load
+    // tells it of a change.
+    mutable std::recursive_mutex stateMutex;
+
     // Parameters a program change moved that the host has not been told of yet, one bit each;
     // and the thread telling it, whose echo in parameterValueChanged is ignored.
     std::atomic<uint32_t> hostNotifications { 0 };
@@ -138,6 +149,7 @@ private:
                             int numSteps, bool isChoice) const;
     void applyValueElements (const juce::XmlElement* first);
     void storeValueElements (const juce::XmlElement* first, int program, int row);
+    int loadDocument (const juce::XmlElement& xml, bool presetForm);
     int loadFullForm (const juce::XmlElement& xml);
     int loadPresetForm (const juce::XmlElement& xml);
     void loadProgramForm (const juce::XmlElement* xml);
