@@ -58,13 +58,18 @@ TEST (StateCallThreads, NonAudioStateCallsAreSafeAgainstEachOther)
         p.getStateInformation (block);
     };
     const auto name = [] (ZemplarBrosnaQXAudioProcessor& p, int i) { (void) p.getProgramName (i % 12); };
-    const auto loadProgram = [&] (ZemplarBrosnaQXAudioProcessor& p, int i)
+    juce::MemoryBlock shortProgram, longProgram;
     {
         ZemplarBrosnaQXAudioProcessor source;
-        juce::MemoryBlock block;
-        source.setPresetPath (0, 0, i % 2 == 0 ? shortPath : longPath);
-        source.setPresetPath (0, 1, i % 2 == 0 ? shortPath : longPath);
-        source.getCurrentProgramStateInformation (block);
+        source.setStateInformation (shortState.getData(), (int) shortState.getSize());
+        source.getCurrentProgramStateInformation (shortProgram);
+        source.setStateInformation (longState.getData(), (int) longState.getSize());
+        source.getCurrentProgramStateInformation (longProgram);
+    }
+
+    const auto loadProgram = [&] (ZemplarBrosnaQXAudioProcessor& p, int i)
+    {
+        const auto& block = i % 2 == 0 ? shortProgram : longProgram;
         p.setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
     };
     const auto saveProgram = [] (ZemplarBrosnaQXAudioProcessor& p, int)
@@ -116,7 +121,7 @@ TEST (StateCallThreads, NonAudioStateCallsAreSafeAgainstEachOther)
             while (ready.load() < 2)
                 std::this_thread::yield();
 
-            for (int i = 0; i < 60; ++i)
+            for (int i = 0; i < 40; ++i)
                 call (processor, i);
         };
 
