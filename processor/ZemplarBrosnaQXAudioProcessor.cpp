@@ -73,6 +73,7 @@ ZemplarBrosnaQXAudioProcessor::~ZemplarBrosnaQXAudioProcessor()
 {
     // Its idle task tells the host through the parameters, which go before the amp model.
     preamp.stopWorker();
+    cancelPendingUpdate();
 }
 
 void ZemplarBrosnaQXAudioProcessor::addProcessorParameter (juce::AudioProcessorParameter* parameter,
@@ -249,6 +250,7 @@ void ZemplarBrosnaQXAudioProcessor::setCurrentProgram (int index)
     controlsNeedRefresh = true;
     programChanged = true;
     presetCompareNeeded = true;
+    programChangeToReport.store (true, std::memory_order_release);
 }
 
 const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
@@ -340,6 +342,8 @@ void ZemplarBrosnaQXAudioProcessor::requestDspPush()
 // left to the worker's next poll misses the blocks a host runs right after the load.
 void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 {
+    askToReportProgramChange();
+
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
@@ -350,6 +354,8 @@ void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 // Between a release and the next preparation what was moved waits for the preparation.
 void ZemplarBrosnaQXAudioProcessor::notifyHostFromWorker()
 {
+    askToReportProgramChange();
+
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
@@ -371,6 +377,19 @@ void ZemplarBrosnaQXAudioProcessor::tellListenersOfMovedParameters()
             params[i]->sendValueChangedMessageToListeners (params[i]->getValue());
 
     notifyingThread.store (std::thread::id(), std::memory_order_release);
+}
+
+// Posting to the message thread allocates and locks: never on the audio thread.
+void ZemplarBrosnaQXAudioProcessor::askToReportProgramChange()
+{
+    if (programChangeToReport.load (std::memory_order_acquire) && programChangeToReport.exchange (false))
+        triggerAsyncUpdate();
+}
+
+// On the message thread, with the program's values in the parameters.
+void ZemplarBrosnaQXAudioProcessor::handleAsyncUpdate()
+{
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void ZemplarBrosnaQXAudioProcessor::setParameterValue (int index, float value)

@@ -23,8 +23,14 @@
 // notification locks the parameter's listener list and, in the VST3 client, the message
 // manager's thread id. A state, preset or program-state load tells it before it returns,
 // on the loading thread (a document load is never real-time work).
+//
+// A host that keeps its own view of the values (a VST3 host reads them from the controller)
+// reads them again after a program change: the change is reported as one on the message thread
+// (updateHostDisplay), asked for from the worker or a loading thread, never from the audio
+// thread.
 class ZemplarBrosnaQXAudioProcessor : public juce::AudioProcessor,
-                                      public juce::AudioProcessorParameter::Listener
+                                      public juce::AudioProcessorParameter::Listener,
+                                      private juce::AsyncUpdater
 {
 public:
     static constexpr int numPrograms = 12;
@@ -130,6 +136,8 @@ private:
     // and the thread telling it, whose echo in parameterValueChanged is ignored.
     std::atomic<uint32_t> hostNotifications { 0 };
     std::atomic<std::thread::id> notifyingThread {};
+    // A program change the host has not been told of as one yet.
+    std::atomic<bool> programChangeToReport { false };
     std::mutex notifyMutex;
     // Whether the worker may tell the host, guarded by notifyMutex: from preparation to release.
     // A host may tear down what listens (its parameters) right after the release.
@@ -143,6 +151,8 @@ private:
     void notifyHostOfMovedParameters();
     void notifyHostFromWorker();
     void tellListenersOfMovedParameters();
+    void askToReportProgramChange();
+    void handleAsyncUpdate() override;
     float dspValue (int index) const;
     void writeRowValues (juce::XmlElement& parent, int program, int row) const;
     void writeValueElement (juce::XmlElement& parent, int program, int row, int paramIndex,
