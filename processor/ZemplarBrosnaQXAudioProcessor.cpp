@@ -129,7 +129,9 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
 
     // Whatever a host announces, the model runs at a rate it is made for (see MQXPreamp).
     preamp.setSampleRate ((float) MQXPreamp::usableSampleRate (sampleRate, preamp.getSampleRate()));
-    preamp.setBlockSize (samplesPerBlock, grew);
+    // Sized for the longest block any preparation announced (the amp model bounds it):
+    // a block longer than the last announced one is then no reason to allocate.
+    preamp.setBlockSize (maxBlockSize, grew);
     pushAllParametersToDsp();
     prepared.store (true, std::memory_order_release);
 

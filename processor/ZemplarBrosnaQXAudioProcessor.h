@@ -18,11 +18,11 @@
 // thread included. None of them suspends processing or prepares the amp model on the
 // calling thread: a parameter change reaches the amp model as a recorded commit, and a
 // program change sets the parameters without notifying, stores the row and asks the amp
-// model for a full push (silent until done, see MQXPreamp). The host is told of every
-// parameter a program change moved from the amp model's worker, off the audio thread: JUCE's
-// notification locks the parameter's listener list and, in the VST3 client, the message
-// manager's thread id. A state, preset or program-state load tells it before it returns,
-// on the loading thread (a document load is never real-time work).
+// model for a full push, which it fades out before and in after (see MQXPreamp). The host is
+// told of every parameter a program change moved from the amp model's worker, off the audio
+// thread: JUCE's notification locks the parameter's listener list and, in the VST3 client,
+// the message manager's thread id. A state, preset or program-state load tells it before it
+// returns, on the loading thread (a document load is never real-time work).
 //
 // A host that keeps its own view of the values (a VST3 host reads them from the controller)
 // reads them again after a program change: the change is reported as one on the message thread

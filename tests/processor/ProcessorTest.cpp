@@ -349,7 +349,8 @@ TEST (Processor, PreparationTracksTheLargestBlockSize)
         p.prepareToPlay (48000.0, s.size);
         EXPECT_EQ (p.blockSize, s.size);
         EXPECT_EQ (p.maxBlockSize, s.expectedMax);
-        EXPECT_EQ (p.preamp.getBlockSize(), s.size);
+        // The amp model's buffers keep the largest size announced so far.
+        EXPECT_EQ (p.preamp.getBlockSize(), s.expectedMax);
         EXPECT_FLOAT_EQ (p.preamp.getSampleRate(), 48000.0f);
         EXPECT_TRUE (p.prepared);
         EXPECT_TRUE (p.dspSynced);
