@@ -4,8 +4,6 @@
 #include "DocumentScreening.h"
 #include "FileReading.h"
 
-#include <cstring>
-
 namespace
 {
 const char* const rootTag = "PROPERTIES";
