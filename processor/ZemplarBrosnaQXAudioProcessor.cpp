@@ -80,6 +80,7 @@ ZemplarBrosnaQXAudioProcessor::~ZemplarBrosnaQXAudioProcessor()
 {
     // Its idle task tells the host through the parameters, which go before the amp model.
     preamp.stopWorker();
+    cancelPendingUpdate();
 }
 
 void ZemplarBrosnaQXAudioProcessor::addProcessorParameter (juce::AudioProcessorParameter* parameter,
@@ -133,7 +134,8 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
     if (grew)
         maxBlockSize = samplesPerBlock;
 
-    preamp.setSampleRate ((float) sampleRate);
+    // Whatever a host announces, the model runs at a rate it is made for (see MQXPreamp).
+    preamp.setSampleRate ((float) MQXPreamp::usableSampleRate (sampleRate, preamp.getSampleRate()));
     // Sized for the longest block any preparation announced (the amp model bounds it):
     // a block longer than the last announced one is then no reason to allocate.
     preamp.setBlockSize (maxBlockSize, grew);
@@ -268,6 +270,7 @@ void ZemplarBrosnaQXAudioProcessor::setCurrentProgram (int index)
     controlsNeedRefresh = true;
     programChanged = true;
     presetCompareNeeded = true;
+    programChangeToReport.store (true, std::memory_order_release);
 }
 
 const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
@@ -275,6 +278,7 @@ const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
     if (index < 0 || index >= numPrograms)
         return {};
 
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     const auto& program = programs[index];
     const int row = program.activeChannel;
 
@@ -358,6 +362,8 @@ void ZemplarBrosnaQXAudioProcessor::requestDspPush()
 // left to the worker's next poll misses the blocks a host runs right after the load.
 void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 {
+    askToReportProgramChange();
+
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
@@ -368,6 +374,8 @@ void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 // Between a release and the next preparation what was moved waits for the preparation.
 void ZemplarBrosnaQXAudioProcessor::notifyHostFromWorker()
 {
+    askToReportProgramChange();
+
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
@@ -389,6 +397,19 @@ void ZemplarBrosnaQXAudioProcessor::tellListenersOfMovedParameters()
             params[i]->sendValueChangedMessageToListeners (params[i]->getValue());
 
     notifyingThread.store (std::thread::id(), std::memory_order_release);
+}
+
+// Posting to the message thread allocates and locks: never on the audio thread.
+void ZemplarBrosnaQXAudioProcessor::askToReportProgramChange()
+{
+    if (programChangeToReport.load (std::memory_order_acquire) && programChangeToReport.exchange (false))
+        triggerAsyncUpdate();
+}
+
+// On the message thread, with the program's values in the parameters.
+void ZemplarBrosnaQXAudioProcessor::handleAsyncUpdate()
+{
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void ZemplarBrosnaQXAudioProcessor::setParameterValue (int index, float value)
@@ -470,6 +491,7 @@ void ZemplarBrosnaQXAudioProcessor::writeRowValues (juce::XmlElement& parent, in
 
 juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildStateXml (bool presetForm)
 {
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     auto root = createDocumentRoot();
     auto* properties = createPropertiesElement();
 
@@ -519,6 +541,7 @@ juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildStateXml (bool presetForm)
 
 juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildProgramXml()
 {
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     auto root = createDocumentRoot();
     auto* properties = createPropertiesElement();
 
@@ -592,9 +615,33 @@ int ZemplarBrosnaQXAudioProcessor::loadStateXml (const juce::XmlElement* xml, bo
     if (xml == nullptr)
         return loadNothing;
 
-    const int result = presetForm ? loadPresetForm (*xml) : loadFullForm (*xml);
+    const int result = loadDocument (*xml, presetForm);
     notifyHostOfMovedParameters();
     return result;
+}
+
+int ZemplarBrosnaQXAudioProcessor::loadDocument (const juce::XmlElement& xml, bool presetForm)
+{
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    return presetForm ? loadPresetForm (xml) : loadFullForm (xml);
+}
+
+juce::String ZemplarBrosnaQXAudioProcessor::getPresetPath (int program, int row) const
+{
+    if (program < 0 || program >= numPrograms || ! isValidRow (row))
+        return {};
+
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    return programs[program].presetPath[row];
+}
+
+void ZemplarBrosnaQXAudioProcessor::setPresetPath (int program, int row, const juce::String& path)
+{
+    if (program < 0 || program >= numPrograms || ! isValidRow (row))
+        return;
+
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    programs[program].presetPath[row] = path;
 }
 
 int ZemplarBrosnaQXAudioProcessor::loadPresetForm (const juce::XmlElement& xml)
@@ -758,10 +805,17 @@ void ZemplarBrosnaQXAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void ZemplarBrosnaQXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
+    auto xml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
 
-    if (lastStateXml != nullptr)
-        loadStateXml (lastStateXml.get(), false);
+    {
+        const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+        lastStateXml = std::move (xml);
+
+        if (lastStateXml != nullptr)
+            loadFullForm (*lastStateXml);
+    }
+
+    notifyHostOfMovedParameters();
 }
 
 void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -771,8 +825,14 @@ void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::Mem
 
 void ZemplarBrosnaQXAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
-    loadProgramForm (lastStateXml.get());
+    auto xml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+        lastStateXml = std::move (xml);
+        loadProgramForm (lastStateXml.get());
+    }
+
     notifyHostOfMovedParameters();
 }
 

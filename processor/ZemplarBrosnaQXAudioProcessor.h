@@ -23,8 +23,14 @@
 // thread: JUCE's notification locks the parameter's listener list and, in the VST3 client,
 // the message manager's thread id. A state, preset or program-state load tells it before it
 // returns, on the loading thread (a document load is never real-time work).
+//
+// A host that keeps its own view of the values (a VST3 host reads them from the controller)
+// reads them again after a program change: the change is reported as one on the message thread
+// (updateHostDisplay), asked for from the worker or a loading thread, never from the audio
+// thread.
 class ZemplarBrosnaQXAudioProcessor : public juce::AudioProcessor,
-                                      public juce::AudioProcessorParameter::Listener
+                                      public juce::AudioProcessorParameter::Listener,
+                                      private juce::AsyncUpdater
 {
 public:
     static constexpr int numPrograms = 12;
@@ -82,6 +88,10 @@ public:
     int loadStateXml (const juce::XmlElement* xml, bool presetForm);
     bool isPresetModified (const juce::XmlElement* xml) const;
 
+    // The preset file a program's row shows (the editor's list and menu).
+    juce::String getPresetPath (int program, int row) const;
+    void setPresetPath (int program, int row, const juce::String& path);
+
     // Synchronous full push, for a preparation (no block runs meanwhile).
     void pushAllParametersToDsp();
     void initPrograms();
@@ -116,11 +126,19 @@ public:
 
 private:
     static BusesProperties defaultBuses();
+    // Held by the state, preset and program-name calls, which hosts may make on two non-audio
+    // threads at once (a background save while the message thread loads): the preset paths
+    // and lastStateXml are theirs. Never taken on the audio thread, and released before the
+    // host is told of what a load moved. Recursive: a host may ask for a name while a load
+    // tells it of a change.
+    mutable std::recursive_mutex stateMutex;
 
     // Parameters a program change moved that the host has not been told of yet, one bit each;
     // and the thread telling it, whose echo in parameterValueChanged is ignored.
     std::atomic<uint32_t> hostNotifications { 0 };
     std::atomic<std::thread::id> notifyingThread {};
+    // A program change the host has not been told of as one yet.
+    std::atomic<bool> programChangeToReport { false };
     std::mutex notifyMutex;
     // Whether the worker may tell the host, guarded by notifyMutex: from preparation to release.
     // A host may tear down what listens (its parameters) right after the release.
@@ -134,12 +152,15 @@ private:
     void notifyHostOfMovedParameters();
     void notifyHostFromWorker();
     void tellListenersOfMovedParameters();
+    void askToReportProgramChange();
+    void handleAsyncUpdate() override;
     float dspValue (int index) const;
     void writeRowValues (juce::XmlElement& parent, int program, int row) const;
     void writeValueElement (juce::XmlElement& parent, int program, int row, int paramIndex,
                             int numSteps, bool isChoice) const;
     void applyValueElements (const juce::XmlElement* first);
     void storeValueElements (const juce::XmlElement* first, int program, int row);
+    int loadDocument (const juce::XmlElement& xml, bool presetForm);
     int loadFullForm (const juce::XmlElement& xml);
     int loadPresetForm (const juce::XmlElement& xml);
     void loadProgramForm (const juce::XmlElement* xml);

@@ -12,9 +12,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <csignal>
 #include <vector>
 
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -424,4 +427,186 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
 
     app.signal (SIGTERM);
     EXPECT_NE (app.waitForExit (30000), -1) << "the app did not quit";
+//==============================================================================
+// The app's settings file as a user's disk may hold it: damaged, enormous, or something that is
+// not a file. The app starts with the default settings and says so once, quits on the signal,
+// and writes its settings where it can (a link's target, the link kept), saying where it cannot.
+namespace
+{
+const char* const defaultsNotice = "starting with the default settings";
+const char* const notSavedNotice = "the settings could not be saved";
+
+int occurrences (const juce::String& text, const char* what)
+{
+    int count = 0;
+
+    for (int at = text.indexOf (what); at >= 0; at = text.indexOf (at + 1, what))
+        ++count;
+
+    return count;
+}
+
+void writeText (const juce::File& file, const juce::String& text)
+{
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (text));
+}
+
+juce::String settingsWithState (const juce::String& encodedState)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n"
+           "  <VALUE name=\"filterState\" val=\"" + encodedState + "\"/>\n</PROPERTIES>\n";
+}
+
+// The value a settings document holds for a name, "<absent>" if none.
+juce::String settingsValue (const juce::File& file, const char* name)
+{
+    const auto settings = juce::parseXML (file);
+
+    if (settings == nullptr)
+        return "<no document>";
+
+    for (auto* v : settings->getChildWithTagNameIterator ("VALUE"))
+        if (v->getStringAttribute ("name") == name)
+            return v->getStringAttribute ("val");
+
+    return "<absent>";
+}
+
+struct SettingsCase
+{
+    const char* name;
+    std::function<void (const juce::File& settings, const juce::File& folder)> plant;
+    bool saysDefaults, saysNotSaved;
+    std::function<void (const juce::File& settings, const juce::File& folder)> check;
+};
+
+// Starts the app with the test's home, waits for its window, quits it with SIGTERM; the log.
+juce::String runAppToItsWindowAndQuit (const juce::File& folder)
+{
+    const auto logFile = folder.getChildFile ("app.log");
+    setenv ("JACK_NO_START_SERVER", "1", 1);
+    FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, logFile);
+    EXPECT_TRUE (app.started());
+
+    const juce::String appName ("Zemplar Brosna QX");
+    EXPECT_TRUE (waitFor ([&] { return screenshotOfWindow (appName).isValid(); }, 60000))
+        << "no window: " << logFile.loadFileAsString();
+
+    app.signal (SIGTERM);
+    const auto status = app.waitForExit (30000);
+    EXPECT_NE (status, -1) << "the app did not quit";
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status << ": " << logFile.loadFileAsString();
+    return logFile.loadFileAsString();
+}
+} // namespace
+
+TEST (StandaloneAppSettings, ABadSettingsFileStartsTheAppWithDefaultsAndSaysSoOnce)
+{
+    const auto settingsFolder = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings");
+    const auto settingsPath = settingsFolder.getChildFile ("ZemplarBrosnaQX Standalone.settings");
+
+    const auto savedWhole = [] (const juce::File& settings, const juce::File&)
+    {
+        EXPECT_EQ (settingsValue (settings, "shouldMuteInput"), "0");
+        EXPECT_GT (settingsValue (settings, "filterState").length(), 100);
+    };
+
+    const std::vector<SettingsCase> cases = {
+        { "negative state size", [] (const juce::File& s, const juce::File&) { writeText (s, settingsWithState ("-1.AAAA")); },
+          true, false, savedWhole },
+        { "state size 3,000,000,000", [] (const juce::File& s, const juce::File&) { writeText (s, settingsWithState ("3000000000.AAAA")); },
+          true, false, savedWhole },
+        { "state size 2^31-1", [] (const juce::File& s, const juce::File&) { writeText (s, settingsWithState ("2147483647.AAAA")); },
+          true, false, savedWhole },
+        { "300,000 nested elements", [] (const juce::File& s, const juce::File&)
+          {
+              const int depth = 300000;
+              writeText (s, "<PROPERTIES><VALUE name=\"audioSetup\">" + juce::String::repeatedString ("<a>", depth)
+                                + juce::String::repeatedString ("</a>", depth) + "</VALUE></PROPERTIES>");
+          },
+          true, false, savedWhole },
+        { "a 211 MB file", [] (const juce::File& s, const juce::File&)
+          {
+              ASSERT_TRUE (s.getParentDirectory().createDirectory());
+              juce::FileOutputStream out (s);
+              ASSERT_TRUE (out.openedOk());
+              out.writeText ("<PROPERTIES><VALUE name=\"pad\" val=\"", false, false, nullptr);
+              const juce::String megabyte = juce::String::repeatedString ("a", 1 << 20);
+
+              for (int i = 0; i < 211; ++i)
+                  ASSERT_TRUE (out.writeText (megabyte, false, false, nullptr));
+
+              out.writeText ("\"/></PROPERTIES>", false, false, nullptr);
+          },
+          true, false, savedWhole },
+        { "a FIFO", [] (const juce::File& s, const juce::File&)
+          {
+              ASSERT_TRUE (s.getParentDirectory().createDirectory());
+              ASSERT_EQ (::mkfifo (s.getFullPathName().toRawUTF8(), 0644), 0);
+          },
+          true, true, [] (const juce::File& s, const juce::File&)
+          {
+              struct stat info {};
+              EXPECT_TRUE (::lstat (s.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << "the FIFO was replaced";
+          } },
+        { "a folder", [] (const juce::File& s, const juce::File&) { ASSERT_TRUE (s.createDirectory()); },
+          true, true, [] (const juce::File& s, const juce::File&) { EXPECT_TRUE (s.isDirectory()); } },
+        { "a link to the user's file", [] (const juce::File& s, const juce::File& folder)
+          {
+              const auto target = folder.getChildFile ("kept.settings");
+              writeText (target, "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"1\"/></PROPERTIES>");
+              ASSERT_TRUE (s.getParentDirectory().createDirectory());
+              ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), s.getFullPathName().toRawUTF8()), 0);
+          },
+          false, false, [] (const juce::File& s, const juce::File& folder)
+          {
+              EXPECT_TRUE (s.isSymbolicLink()) << "the link was replaced";
+              const auto target = folder.getChildFile ("kept.settings");
+              EXPECT_EQ (settingsValue (target, "shouldMuteInput"), "1") << "the user's mute was not read through the link";
+              EXPECT_GT (settingsValue (target, "filterState").length(), 100) << "the link's target was not written";
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = FormatsTest::freshFolder (juce::String ("settings ") + c.name);
+        ASSERT_TRUE (settingsFolder.deleteRecursively());
+        c.plant (settingsPath, folder);
+
+        const auto log = runAppToItsWindowAndQuit (folder);
+        EXPECT_EQ (occurrences (log, defaultsNotice), c.saysDefaults ? 1 : 0) << log;
+        EXPECT_EQ (occurrences (log, notSavedNotice), c.saysNotSaved ? 1 : 0) << log;
+        c.check (settingsPath, folder);
+
+        // Nothing is left that a later start would have to wade through.
+        settingsPath.deleteRecursively();
+        ::unlink (settingsPath.getFullPathName().toRawUTF8());
+    }
+}
+
+// A signal the app receives while it starts (here one held from before it runs, as a launcher
+// may hand it over) ends it as the close button does, once it has started: its settings saved.
+TEST (StandaloneAppSettings, ASignalAtStartupQuitsTheAppCleanly)
+{
+    const auto folder = FormatsTest::freshFolder ("early signal");
+    const auto settingsPath = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings/ZemplarBrosnaQX Standalone.settings");
+    settingsPath.deleteFile();
+
+    sigset_t held, before;
+    sigemptyset (&held);
+    sigaddset (&held, SIGTERM);
+    ASSERT_EQ (pthread_sigmask (SIG_BLOCK, &held, &before), 0);
+    setenv ("JACK_NO_START_SERVER", "1", 1);
+    FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
+    pthread_sigmask (SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE (app.started());
+
+    app.signal (SIGTERM);
+    const auto status = app.waitForExit (60000);
+    ASSERT_NE (status, -1) << "the app did not quit: " << folder.getChildFile ("app.log").loadFileAsString();
+    EXPECT_TRUE (WIFEXITED (status)) << "ended by signal " << WTERMSIG (status);
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+    EXPECT_GT (settingsValue (settingsPath, "filterState").length(), 100);
 }
