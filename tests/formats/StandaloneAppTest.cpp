@@ -427,6 +427,8 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
 
     app.signal (SIGTERM);
     EXPECT_NE (app.waitForExit (30000), -1) << "the app did not quit";
+}
+
 //==============================================================================
 // The app's settings file as a user's disk may hold it: damaged, enormous, or something that is
 // not a file. The app starts with the default settings and says so once, quits on the signal,
