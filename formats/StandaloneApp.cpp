@@ -1,5 +1,6 @@
 #include "StandaloneApp.h"
 
+#include "NoDeviceNotice.h"
 #include "QuitSignals.h"
 
 #include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
@@ -66,6 +67,10 @@ void StandaloneApp::initialise (const juce::String&)
     if (noDeviceChosen)
         preferRunningJack (window->getDeviceManager());
 
+    // With no JACK server and no sound card the window would be silent without a word.
+    noDeviceNotice = std::make_unique<NoDeviceNotice> (window->getDeviceManager(), *window,
+                                                       [this] { window->pluginHolder->showAudioSettingsDialog(); });
+
     window->setVisible (true);
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 }
@@ -73,6 +78,7 @@ void StandaloneApp::initialise (const juce::String&)
 void StandaloneApp::shutdown()
 {
     quitSignals = nullptr;
+    noDeviceNotice = nullptr;
     window = nullptr;
 
     if (settings != nullptr)

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class NoDeviceNotice;
 class QuitSignals;
 
 namespace juce { class StandaloneFilterWindow; }
@@ -32,5 +33,6 @@ public:
 private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<NoDeviceNotice> noDeviceNotice;
     std::unique_ptr<QuitSignals> quitSignals;
 };

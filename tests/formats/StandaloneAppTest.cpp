@@ -365,3 +365,63 @@ TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWith
 
 INSTANTIATE_TEST_SUITE_P (Signals, StandaloneApp, testing::Values (SIGTERM, SIGINT),
                           [] (const auto& info) { return std::string (info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
+// ---- The app with no audio device ----------------------------------------------------------
+
+// With no JACK server and no sound card the app opens silent, and the window says so: no audio
+// device is open, and where to choose one. The app's ALSA reads an empty configuration, so no
+// card of the machine's can open, and looks for a JACK server that does not exist.
+TEST (StandaloneAppWithoutDevice, SaysOnScreenThatNoAudioDeviceIsOpen)
+{
+    const auto folder = FormatsTest::freshFolder ("no-device");
+    ASSERT_TRUE (FormatsTest::home().getChildFile ("Documents/Tovrik/Settings").deleteRecursively());
+    const auto alsaConfig = folder.getChildFile ("alsa.conf");
+    ASSERT_TRUE (alsaConfig.replaceWithText (""));
+
+    setenv ("ALSA_CONFIG_PATH", alsaConfig.getFullPathName().toRawUTF8(), 1);
+    setenv ("JACK_DEFAULT_SERVER", ("zbqx-none-" + juce::String (getpid())).toRawUTF8(), 1);
+    setenv ("JACK_NO_START_SERVER", "1", 1);
+    FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
+    unsetenv ("ALSA_CONFIG_PATH");
+    unsetenv ("JACK_DEFAULT_SERVER");
+    unsetenv ("JACK_NO_START_SERVER");
+    ASSERT_TRUE (app.started());
+
+    // The notice: a bar of its colour across the top of the content (inside the window's
+    // border, under its title bar); empty while there is none.
+    const auto findNotice = [] (const juce::Image& window)
+    {
+        const auto isNotice = [&] (int x, int y) { return window.getPixelAt (x, y) == juce::Colours::lightgoldenrodyellow; };
+        int top = 0, left = 0, right = window.getWidth() / 2;
+
+        while (top < window.getHeight() && ! isNotice (right, top))
+            ++top;
+
+        if (top == window.getHeight())
+            return juce::Rectangle<int>();
+
+        while (! isNotice (left, top))
+            ++left;
+
+        while (right < window.getWidth() && isNotice (right, top))
+            ++right;
+
+        return juce::Rectangle<int> { left, top, right - left, 30 };
+    };
+
+    // The window once it shows the notice and no longer changes.
+    const juce::String appName ("Zemplar Brosna QX");
+    juce::Image window;
+    juce::Rectangle<int> notice;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto earlier = screenshotOfWindow (appName);
+        juce::Thread::sleep (500);
+        window = screenshotOfWindow (appName);
+        notice = findNotice (window);
+        return sameImage (earlier, window) && ! notice.isEmpty();
+    }, 30000)) << "no notice in the window; " << folder.getChildFile ("app.log").loadFileAsString();
+
+    EXPECT_TRUE (GuiTest::References::matchesReference (window.getClippedImage (notice), "app-no-audio-device"));
+    EXPECT_TRUE (app.isRunning());
+}
