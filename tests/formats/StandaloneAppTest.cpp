@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <vector>
@@ -65,16 +66,19 @@ public:
 
     bool ready() const { return client != nullptr && activated; }
 
-    // Connects this client's outputs to the app's inputs and the app's outputs to its inputs.
+    // Connects this client's outputs to the app's inputs and the app's outputs to its inputs;
+    // false while the app's client is not active yet (its ports are there before it is). A
+    // connection made already counts as made.
     bool connect (const juce::String& app)
     {
         bool ok = true;
+        const auto made = [] (int result) { return result == 0 || result == EEXIST; };
 
         for (int i = 0; i < 2; ++i)
         {
             const auto n = juce::String (i + 1);
-            ok = jack_connect (client, jack_port_name (outs[i]), (app + ":in_" + n).toRawUTF8()) == 0 && ok;
-            ok = jack_connect (client, (app + ":out_" + n).toRawUTF8(), jack_port_name (ins[i])) == 0 && ok;
+            ok = made (jack_connect (client, jack_port_name (outs[i]), (app + ":in_" + n).toRawUTF8())) && ok;
+            ok = made (jack_connect (client, (app + ":out_" + n).toRawUTF8(), jack_port_name (ins[i]))) && ok;
         }
 
         return ok;
@@ -298,7 +302,8 @@ TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWith
     const juce::String appName ("Zemplar Brosna QX");
     ASSERT_TRUE (waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
         << folder.getChildFile ("app.log").loadFileAsString();
-    ASSERT_TRUE (client->connect (appName));
+    ASSERT_TRUE (waitFor ([&] { return client->connect (appName); }, 30000))
+        << folder.getChildFile ("app.log").loadFileAsString();
 
     // A few seconds of a tone through the amp, counted in the server's samples (a busy machine
     // may make it late, and the dummy backend miss periods, with no fault of the app's): the
