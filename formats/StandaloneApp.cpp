@@ -1,6 +1,7 @@
 #include "StandaloneApp.h"
 
 #include "AppSettings.h"
+#include "NoDeviceNotice.h"
 #include "QuitSignals.h"
 
 #include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
@@ -86,12 +87,17 @@ void StandaloneApp::initialise (const juce::String&)
     if (noDeviceChosen)
         preferRunningJack (window->getDeviceManager());
 
+    // With no JACK server and no sound card the window would be silent without a word.
+    noDeviceNotice = std::make_unique<NoDeviceNotice> (window->getDeviceManager(), *window,
+                                                       [this] { window->pluginHolder->showAudioSettingsDialog(); });
+
     window->setVisible (true);
 }
 
 void StandaloneApp::shutdown()
 {
     quitSignals = nullptr;
+    noDeviceNotice = nullptr;
     window = nullptr;
 
     juce::String error;

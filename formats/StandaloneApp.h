@@ -6,6 +6,7 @@
 #include <memory>
 
 class AppSettings;
+class NoDeviceNotice;
 class QuitSignals;
 
 namespace juce { class StandaloneFilterWindow; }
@@ -35,5 +36,6 @@ public:
 private:
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<NoDeviceNotice> noDeviceNotice;
     std::unique_ptr<QuitSignals> quitSignals;
 };
