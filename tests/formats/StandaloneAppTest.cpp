@@ -456,8 +456,7 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
     EXPECT_NE (app.waitForExit (30000), -1) << "the app did not quit";
 }
 
-//=======================================================================}
-
+//==============================================================================
 // The app's settings file as a user's disk may hold it: damaged, enormous, or something that is
 // not a file. The app starts with the default settings and says so once, quits on the signal,
 // and writes its settings where it can (a link's target, the link kept), saying where it cannot.
@@ -639,7 +638,8 @@ TEST (StandaloneAppSettings, ASignalAtStartupQuitsTheAppCleanly)
     EXPECT_TRUE (WIFEXITED (status)) << "ended by signal " << WTERMSIG (status);
     EXPECT_EQ (WEXITSTATUS (status), 0);
     EXPECT_GT (settingsValue (settingsPath, "filterState").length(), 100);
-=======
+}
+
 // ---- The app with no audio device ----------------------------------------------------------
 
 // With no JACK server and no sound card the app opens silent, and the window says so: no audio
