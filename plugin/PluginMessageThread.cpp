@@ -1,4 +1,3 @@
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,10 +30,12 @@ public:
 
     ~MessageThread() override
     {
+        // The flag first, then the message that wakes the blocked loop to read it.
+        signalThreadShouldExit();
+
         if (ready)
             juce::MessageManager::getInstance()->stopDispatchLoop();
 
-        signalThreadShouldExit();
         stopThread (-1);
     }
 
@@ -48,8 +49,8 @@ public:
     {
         try
         {
+            // No display here: the first editor opens it.
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-            juce::XWindowSystem::getInstance();
             ready = true;
         }
         catch (const std::bad_alloc&)
@@ -58,9 +59,10 @@ public:
 
         initialised.signal();
 
+        // Blocks in poll() on the message socket and the display's connection until one of
+        // them has something, so an idle process is never woken.
         while (ready && ! threadShouldExit())
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
 private:
