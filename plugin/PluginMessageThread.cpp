@@ -78,6 +78,11 @@ public:
     explicit MessageThreadHolder (std::unique_ptr<MessageThread> t) : thread (std::move (t)) {}
     ~MessageThreadHolder() override;
 
+    // The display and the desktop are shutdown objects that the first editor makes, after the
+    // holder: the holder moves behind them, so that the shutdown still stops the thread before
+    // it deletes what the thread uses.
+    static void moveBehindNewerShutdownObjects();
+
     static MessageThreadHolder* instance;
 
 private:
@@ -112,6 +117,7 @@ void runOnMessageThread (void (*call) (void*), void* context)
             return nullptr;
         },
         &job);
+    MessageThreadHolder::moveBehindNewerShutdownObjects();
 }
 
 // Installed when the library loads, before a host can create a GUI object.
@@ -121,7 +127,27 @@ MessageThreadHolder::~MessageThreadHolder()
 {
     std::lock_guard<std::mutex> lock (holderMutex);
     thread.reset();
-    instance = nullptr;
+
+    if (instance == this)
+        instance = nullptr;
+}
+
+void MessageThreadHolder::moveBehindNewerShutdownObjects()
+{
+    MessageThreadHolder* previous = nullptr;
+
+    {
+        std::lock_guard<std::mutex> lock (holderMutex);
+        previous = instance;
+
+        if (previous == nullptr)
+            return;
+
+        // A shutdown object joins the end of the framework's list when it is made.
+        instance = new MessageThreadHolder (std::move (previous->thread));
+    }
+
+    delete previous;
 }
 }
 
