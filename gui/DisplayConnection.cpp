@@ -31,6 +31,11 @@ void dropDisplay()
 
     juce::XWindowSystem::deleteInstance();
     watched.store (nullptr);
+
+    // In the app the window is the app: it quits as on a close request, its settings saved.
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
 }
 
 // Called by Xlib instead of exit(), on whichever thread met the broken connection. Every later
