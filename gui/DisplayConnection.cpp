@@ -118,6 +118,8 @@ void DisplayConnection::watch()
     watched.store (display);
     setExitHandler (display, &connectionLost, nullptr);
 
-    if (previousHandler.load() == nullptr)
-        previousHandler.store (setIOErrorHandler (&ioError));
+    // Again for every display: the framework unloads Xlib with its last connection, and a new
+    // copy starts with the default handler.
+    if (const auto current = setIOErrorHandler (&ioError); current != &ioError)
+        previousHandler.store (current);
 }
