@@ -19,7 +19,6 @@ struct HostWindow::Native
     {
         if (display != nullptr)
         {
-
             if (window != 0)
                 XDestroyWindow (display, window);
 
