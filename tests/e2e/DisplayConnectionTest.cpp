@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -91,8 +92,11 @@ TEST_P (NoDisplayWithoutEditor, TheCommandNeverTriesToConnectToADisplayServer)
     const auto& [command, ownDisplay] = GetParam();
     ScratchFolder folder;
     const auto log = folder.path ("connects.txt");
+    // In a sanitizer tree the watch comes before the sanitizer's runtime, which must be told.
+    const char* asan = std::getenv ("ASAN_OPTIONS");
     std::string line = std::string ("env ") + (ownDisplay ? "" : "-u DISPLAY ") + "LD_PRELOAD="
-                       + e2e::quoted (ZBQX_DISPLAY_WATCH_PATH) + " ZBQX_DISPLAY_CONNECT_LOG=" + e2e::quoted (log);
+                       + e2e::quoted (ZBQX_DISPLAY_WATCH_PATH) + " ZBQX_DISPLAY_CONNECT_LOG=" + e2e::quoted (log)
+                       + " ASAN_OPTIONS=" + e2e::quoted (std::string (asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
 
     for (const auto& word : command.arguments (folder))
         line += " " + e2e::quoted (word);
