@@ -6,6 +6,8 @@
 #include <atomic>
 
 #include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,8 +20,29 @@ using SetExitHandler = void (*) (::Display*, ExitHandler, void*);
 std::atomic<::Display*> watched { nullptr };
 std::atomic<IOErrorHandler> previousHandler { nullptr };
 
+// The framework's loop calls the callbacks of every descriptor that is ready in a round from
+// copies made at the round's start, the display's among them: the connection is deleted in a
+// later round, from the callback of a descriptor that is ready at once.
+void deleteConnectionLater()
+{
+    const int ready = ::eventfd (1, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    // Without one the dead connection stays, inert, until the process ends.
+    if (ready < 0)
+        return;
+
+    juce::LinuxEventLoop::registerFdCallback (ready, [] (int fd)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (fd);
+        ::close (fd);
+        juce::XWindowSystem::deleteInstance();
+        watched.store (nullptr);
+    });
+}
+
 // On the message thread, outside Xlib: every window of the process goes (menus and dialogs
-// first), then the framework's connection, so the next window opens a new one.
+// first), the loop stops listening to the dead connection, and the connection itself goes
+// after this round, so that the next window opens a new one.
 void dropDisplay()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -29,8 +52,10 @@ void dropDisplay()
         if (auto* window = desktop.getComponent (i))
             window->removeFromDesktop();
 
-    juce::XWindowSystem::deleteInstance();
-    watched.store (nullptr);
+    if (auto* display = watched.load())
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
+
+    deleteConnectionLater();
 
     // In the app the window is the app: it quits as on a close request, its settings saved.
     if (juce::JUCEApplicationBase::isStandaloneApp())
