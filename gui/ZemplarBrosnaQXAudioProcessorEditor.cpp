@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "AtomicFile.h"
+#include "DisplayConnection.h"
 #include "DocumentReading.h"
 #include "DocumentScreening.h"
 #include "ProductInfo.h"
@@ -167,6 +168,12 @@ int ZemplarBrosnaQXAudioProcessorEditor::channelIndex() const
 void ZemplarBrosnaQXAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
+}
+
+void ZemplarBrosnaQXAudioProcessorEditor::parentHierarchyChanged()
+{
+    if (getPeer() != nullptr)
+        DisplayConnection::watch();
 }
 
 void ZemplarBrosnaQXAudioProcessorEditor::resized()

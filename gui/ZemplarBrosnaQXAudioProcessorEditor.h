@@ -34,6 +34,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    // Once the editor is in a window, the process outlives that window's display.
+    void parentHierarchyChanged() override;
     void timerCallback() override;
     void actionListenerCallback (const juce::String& message) override;
 

@@ -307,6 +307,11 @@ int GuiCommand::run (const std::vector<std::string>& args, std::ostream& out, st
                 while (! interrupted.load() && window.pump (50))
                 {
                 }
+
+                // Not a failure of the host's: the view closes with the window and the instance
+                // is released as after a user's close.
+                if (window.displayLost())
+                    err << "the display went away; the window is closed" << std::endl;
             }
 
             gui->SetViewContainer (nullptr);

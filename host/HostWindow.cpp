@@ -13,7 +13,7 @@ struct HostWindow::Native
     Window window = 0;
     Atom deleteWindow = 0;
     int width = 0, height = 0;
-    bool closed = false;
+    bool closed = false, lost = false;
 
     ~Native()
     {
@@ -47,6 +47,9 @@ void HostWindow::prepareProcess()
         // A plug-in's request that the server refuses is the plug-in's business, not a reason
         // to end the host.
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        // Xlib's default for a broken connection ends the process; each connection's own exit
+        // handler decides instead (the window's below, a plug-in's for its own).
+        XSetIOErrorHandler ([] (Display*) { return 0; });
         return true;
     }();
     (void) prepared;
@@ -65,6 +68,14 @@ bool HostWindow::open (const std::string& title, int w, int h, std::string& erro
         error = "cannot open the X display (is DISPLAY set?)";
         return false;
     }
+
+    // A server that goes away closes the window, as a user would; Xlib's default ends the
+    // process. Every later request on the connection returns at once.
+    XSetIOErrorExitHandler (n->display, [] (Display*, void* owner) {
+        auto* self = static_cast<Native*> (owner);
+        self->lost = true;
+        self->closed = true;
+    }, n.get());
 
     const int screen = DefaultScreen (n->display);
     n->window = XCreateSimpleWindow (n->display, RootWindow (n->display, screen), 0, 0, (unsigned) w, (unsigned) h, 0,
@@ -169,6 +180,8 @@ bool HostWindow::otherWindowShown()
 
     return false;
 }
+
+bool HostWindow::displayLost() const noexcept { return native != nullptr && native->lost; }
 
 int HostWindow::width() const noexcept { return native != nullptr ? native->width : 0; }
 int HostWindow::height() const noexcept { return native != nullptr ? native->height : 0; }

@@ -16,7 +16,7 @@ public:
     ~HostWindow();
 
     // Readies Xlib for a process whose plug-ins use it from their own threads, as hosts do:
-    // thread support and an error handler that does not end the process. Call it before
+    // thread support and error handlers that do not end the process. Call it before
     // anything else in the process touches Xlib.
     static void prepareProcess();
 
@@ -31,8 +31,11 @@ public:
     void requestSize (int width, int height) noexcept;
 
     // Handles the window's events and pending size requests for about the given time.
-    // False once the user has closed the window.
+    // False once the user has closed the window or its display has gone away.
     bool pump (int milliseconds);
+
+    // The display server went away (the window is closed with it).
+    bool displayLost() const noexcept;
 
     // Presses and releases the left button at a point of the window, as a user's click.
     // False when the display cannot simulate input.

@@ -1,4 +1,3 @@
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,10 +30,12 @@ public:
 
     ~MessageThread() override
     {
+        // The flag first, then the message that wakes the blocked loop to read it.
+        signalThreadShouldExit();
+
         if (ready)
             juce::MessageManager::getInstance()->stopDispatchLoop();
 
-        signalThreadShouldExit();
         stopThread (-1);
     }
 
@@ -48,8 +49,8 @@ public:
     {
         try
         {
+            // No display here: the first editor opens it.
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-            juce::XWindowSystem::getInstance();
             ready = true;
         }
         catch (const std::bad_alloc&)
@@ -58,9 +59,10 @@ public:
 
         initialised.signal();
 
+        // Blocks in poll() on the message socket and the display's connection until one of
+        // them has something, so an idle process is never woken.
         while (ready && ! threadShouldExit())
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
 private:
@@ -75,6 +77,11 @@ class MessageThreadHolder : public juce::DeletedAtShutdown
 public:
     explicit MessageThreadHolder (std::unique_ptr<MessageThread> t) : thread (std::move (t)) {}
     ~MessageThreadHolder() override;
+
+    // The display and the desktop are shutdown objects that the first editor makes, after the
+    // holder: the holder moves behind them, so that the shutdown still stops the thread before
+    // it deletes what the thread uses.
+    static void moveBehindNewerShutdownObjects();
 
     static MessageThreadHolder* instance;
 
@@ -110,6 +117,7 @@ void runOnMessageThread (void (*call) (void*), void* context)
             return nullptr;
         },
         &job);
+    MessageThreadHolder::moveBehindNewerShutdownObjects();
 }
 
 // Installed when the library loads, before a host can create a GUI object.
@@ -119,7 +127,27 @@ MessageThreadHolder::~MessageThreadHolder()
 {
     std::lock_guard<std::mutex> lock (holderMutex);
     thread.reset();
-    instance = nullptr;
+
+    if (instance == this)
+        instance = nullptr;
+}
+
+void MessageThreadHolder::moveBehindNewerShutdownObjects()
+{
+    MessageThreadHolder* previous = nullptr;
+
+    {
+        std::lock_guard<std::mutex> lock (holderMutex);
+        previous = instance;
+
+        if (previous == nullptr)
+            return;
+
+        // A shutdown object joins the end of the framework's list when it is made.
+        instance = new MessageThreadHolder (std::move (previous->thread));
+    }
+
+    delete previous;
 }
 }
 

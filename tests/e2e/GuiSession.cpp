@@ -369,6 +369,15 @@ int GuiSession::close()
     return code;
 }
 
+int GuiSession::stopDisplay()
+{
+    // The session's own connection goes first, so only the host sees the server go.
+    closeDisplay();
+    const int code = hostPid > 0 ? waitForExit (hostPid, 30000) : -1;
+    hostPid = -1;
+    return code;
+}
+
 void GuiSession::closeDisplay()
 {
     if (display != nullptr)

@@ -65,6 +65,10 @@ public:
     // did not exit normally. The display stops too.
     int close();
 
+    // Stops the display server under the running host and answers the host's exit code, -1
+    // when it had to be killed or did not exit normally.
+    int stopDisplay();
+
     // What the host printed on its error stream so far.
     std::string hostErrors() const;
 
