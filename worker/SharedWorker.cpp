@@ -42,7 +42,6 @@ namespace
     void runWorker (uint64_t generation)
     {
         auto& s = state();
-        pthread_setname_np (pthread_self(), "zbqx-worker");
 
         auto lastActivity = Clock::now();
         uint64_t lastBlocks = 0;
@@ -98,6 +97,8 @@ void SharedWorker::add (WorkSource& source)
         s.stopRequested = false;
         ++s.generation;
         s.thread = std::thread (runWorker, s.generation);
+        // Named before anyone can look: a host's thread list, and the tests, find it so.
+        pthread_setname_np (s.thread.native_handle(), "zbqx-worker");
         s.workerId = s.thread.get_id();
     }
     s.wakeUp.notify_all();
