@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
@@ -120,6 +121,42 @@ TEST (SharedWorker, AModelGoesWhileWorkIsQueued)
     }
 
     EXPECT_EQ (workerTasks().size(), 1u);
+}
+
+// A model going while the worker is inside its work waits for that work to end: the model's
+// destructor does not return while the worker still runs its idle task.
+TEST (SharedWorker, AModelGoesOnlyOnceTheWorkerHasLeftIt)
+{
+    std::atomic<bool> inside { false }, release { false }, destroyed { false }, destroyedWhileInside { false };
+
+    // Not the last model: the worker goes on after this one.
+    auto staying = makeModel();
+    auto going = std::make_unique<MQXPreamp>();
+    going->startWorker ([&]
+    {
+        if (release.load())
+            return;
+        inside.store (true);
+        const auto end = Clock::now() + std::chrono::seconds (10);
+        while (! release.load() && Clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        destroyedWhileInside.store (destroyed.load());
+    });
+    ASSERT_TRUE (waitFor ([&] { return inside.load(); }));
+
+    std::thread host ([&]
+    {
+        going.reset();
+        destroyed.store (true);
+    });
+
+    // The host's thread has had every chance to return from the destructor, if it could.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    release.store (true);
+    host.join();
+
+    EXPECT_TRUE (destroyed.load());
+    EXPECT_FALSE (destroyedWhileInside.load()) << "the model went while the worker was inside its work";
 }
 
 // With nothing to do and no block running, the worker sleeps: a few wake-ups a second at
