@@ -2,6 +2,7 @@
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <iterator>
@@ -58,6 +59,27 @@ float maxDifference (const std::vector<float>& a, const std::vector<float>& b, s
 
     return d;
 }
+
+// A model on the process's worker that only counts the worker's rounds: once it has been
+// counted twice after a moment, the worker has been round every model started before it since
+// then, their reports to the host included. No sleep guesses how long that takes.
+struct WorkerRounds
+{
+    WorkerRounds() { marker.startWorker ([this] { rounds.fetch_add (1); }); }
+    ~WorkerRounds() { marker.stopWorker(); }
+
+    bool waitForTwo()
+    {
+        const long from = rounds.load();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (rounds.load() < from + 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return rounds.load() >= from + 2;
+    }
+
+    MQXPreamp marker;
+    std::atomic<long> rounds { 0 };
+};
 } // namespace
 
 TEST (Processor, ParametersFollowTheTableInIndexOrder)
@@ -545,6 +567,7 @@ TEST (Processor, ProgramChangeTellsTheHostWhatMovedFromAnotherThread)
     } host;
 
     ZemplarBrosnaQXAudioProcessor p;
+    WorkerRounds worker;
     p.setNonRealtime (true);
     p.prepareToPlay (44100.0, 512);
     const auto in = stereoSignal (512);
@@ -573,7 +596,8 @@ TEST (Processor, ProgramChangeTellsTheHostWhatMovedFromAnotherThread)
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    // Anything told twice would have been told by now.
+    ASSERT_TRUE (worker.waitForTwo());
 
     for (auto* parameter : p.getParameters())
         parameter->removeListener (&host);
@@ -619,6 +643,7 @@ TEST (Processor, TheWorkerTellsNobodyBetweenAReleaseAndTheNextPreparation)
     };
 
     ZemplarBrosnaQXAudioProcessor p;
+    WorkerRounds worker;
     p.prepareToPlay (48000.0, 256);
     runBlock (p, stereoSignal (256));
     // Program 0 away from the factory values that program 1 holds.
@@ -631,7 +656,12 @@ TEST (Processor, TheWorkerTellsNobodyBetweenAReleaseAndTheNextPreparation)
 
     p.releaseResources();
     p.setCurrentProgram (1);
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    // The push done, and the worker round again: it would have told the host by now.
+    const auto pushed = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (p.preamp.hasPendingWork() && std::chrono::steady_clock::now() < pushed)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_FALSE (p.preamp.hasPendingWork());
+    ASSERT_TRUE (worker.waitForTwo());
     const auto whileReleased = host.heard();
 
     p.prepareToPlay (48000.0, 256);
