@@ -1,6 +1,7 @@
 #include "MQXPreamp.h"
 
 #include "FloatRange.h"
+#include "OversamplingFilter.h"
 #include "SharedWorker.h"
 #include "TransitionLength.h"
 
@@ -118,6 +119,30 @@ bool MQXPreamp::runDueWork()
     if (workerIdleTask)
         workerIdleTask();
     return busy;
+}
+
+// The corner grids of the chain not heard, for the rate and factor of this preparation: a
+// switch to it then only prepares and warms it up. Shared per process, they are formed once,
+// by the first amp model that needs them.
+void MQXPreamp::formTubeGridsOfTheOtherChain (int channel)
+{
+    const int index = limitOversamplingIndex (oversamplingRequested.load(), sampleRate);
+    const auto form = [index] (Tube2TableReaderPCA& reader)
+    {
+        reader.setOversamplingIndex (index);
+        reader.update();
+    };
+
+    if (channel == 1)
+    {
+        form (cleanChain.getTubeStageA());
+    }
+    else if (channel == 0)
+    {
+        form (driveChain.getTubeStageA());
+        form (driveChain.getTubeStageB());
+        form (driveChain.getTubeStageC());
+    }
 }
 
 uint32_t MQXPreamp::getBlocksProcessed() const { return blocksProcessed.load (std::memory_order_relaxed); }
@@ -332,6 +357,7 @@ void MQXPreamp::applyAllParametersUnderLease()
     switchJob = -1;
     switching.store (false, std::memory_order_release);
     prepareChannel (channel);
+    formTubeGridsOfTheOtherChain (channel);
 
     // Before the first block this push is where the effect starts (a bounce, a project being
     // reopened): the factor it has just prepared is in use, so the host echoing that value

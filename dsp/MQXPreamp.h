@@ -167,6 +167,7 @@ private:
     uint32_t getBlocksProcessed() const override;
 
     void wireTubeTables();
+    void formTubeGridsOfTheOtherChain (int channel);
 
     std::shared_ptr<const SharedTubeTables> tubeTables;
     bool tablesWired = false;

@@ -18,7 +18,7 @@ class SharedWorker
 {
 public:
     static constexpr int activePollMs = 2;
-    static constexpr int idlePollMs = 100;
+    static constexpr int idlePollMs = 50;
     static constexpr int idleAfterMs = 500;
 
     static void add (WorkSource& source);
