@@ -70,6 +70,8 @@ MQXPreamp::MQXPreamp()
     switching.store (false);
     MQXPreamp::clearState();
     MQXPreamp::initCoefficients();
+    // Blocks before any preparation are processed in spans of this size.
+    MQXPreamp::setBlockSize (512, true);
 }
 
 MQXPreamp::~MQXPreamp()
@@ -277,15 +279,8 @@ void MQXPreamp::storeParameter (int index, float value)
         case 6: driveChain.setDriveHigh (value); break;
         case 7: driveChain.setDriveLevel (value); break;
         case 8: dryWet.store (value, std::memory_order_relaxed); break;
-        case 9:
-        {
-            const int requested = oversamplingFromValue (value);
-            oversamplingRequested.store (requested);
-            cleanChain.setFactor (requested);
-            driveChain.setFactor (requested);
-            alignment.setRequestedFactor (requested);
-            break;
-        }
+        // Only the request: a preparation reads it once and hands it down.
+        case 9: oversamplingRequested.store (oversamplingFromValue (value)); break;
         default: break;
     }
 }
@@ -305,22 +300,37 @@ void MQXPreamp::requestPush()
     pushRequests.fetch_add (1, std::memory_order_acq_rel);
 }
 
+bool MQXPreamp::pushPending() const
+{
+    return pushesDone.load (std::memory_order_acquire) != pushRequests.load (std::memory_order_acquire);
+}
+
+// Nothing of the chains is heard: silence, the input, or no block yet.
+bool MQXPreamp::readyForPush() const
+{
+    const FadeState state = fadeState.load (std::memory_order_acquire);
+    return ! processingStarted.load (std::memory_order_acquire) || state == FadeState::Silent || state == FadeState::Off;
+}
+
 bool MQXPreamp::hasPendingWork() const
 {
     return pendingCommits.load (std::memory_order_acquire) != 0
-           || pushesDone.load (std::memory_order_acquire) != pushRequests.load (std::memory_order_acquire)
+           || pushPending()
            || switching.load (std::memory_order_acquire) || reprepPending.load (std::memory_order_acquire)
            || warmUpPending.load (std::memory_order_acquire);
 }
 
 void MQXPreamp::setBlockSize (int numSamples, bool reallocate)
 {
-    blockSize = numSamples;
-    allocateBuffers (numSamples, reallocate);
+    blockSize = std::clamp (numSamples, 1, maxBufferFrames);
+    allocateBuffers (blockSize, reallocate);
 }
 
+// The buffers hold 1 to maxBufferFrames samples, whatever a host announces; blocks are
+// processed in spans of their length.
 void MQXPreamp::allocateBuffers (int numSamples, bool reallocate)
 {
+    numSamples = std::clamp (numSamples, 1, maxBufferFrames);
     resizeWorkBuffer (fadeLeft, numSamples, reallocate);
     resizeWorkBuffer (fadeRight, numSamples, reallocate);
     resizeWorkBuffer (crossfadeLeft, numSamples, reallocate);
@@ -356,14 +366,11 @@ void MQXPreamp::applyAllParametersUnderLease()
     switchReady.store (-1);
     switchJob = -1;
     switching.store (false, std::memory_order_release);
-    prepareChannel (channel);
+    // Before the chain heard is prepared: that leaves the fade state the blocks see during
+    // the lease as it was.
     formTubeGridsOfTheOtherChain (channel);
-
-    // Before the first block this push is where the effect starts (a bounce, a project being
-    // reopened): the factor it has just prepared is in use, so the host echoing that value
-    // back must not fade the start out and in again.
-    if (! processingStarted.load (std::memory_order_acquire))
-        oversamplingCommitted.store (oversamplingRequested.load());
+    // It records the factor it prepared: the host echoing that value back changes nothing.
+    prepareChannel (channel);
 
     inputPeakLevel.store (0.0f, std::memory_order_relaxed);
     meterRelease = std::exp (-1000.0f / (sampleRate * 200.0f));
@@ -379,6 +386,7 @@ void MQXPreamp::applyAllParametersUnderLease()
     crossfadeRunning.store (false, std::memory_order_relaxed);
     reprepPending.store (false);
     warmUpPending.store (false);
+    dryFadeGain = 1.0f;
 }
 
 //==============================================================================
@@ -392,6 +400,7 @@ bool MQXPreamp::takeChains()
 
 void MQXPreamp::returnChains (bool ready) { chainReady.store (ready, std::memory_order_seq_cst); }
 
+// The factor is read once per preparation; the chain's own copy is written only here.
 void MQXPreamp::prepareSwitchChain (int channel)
 {
     const int factor = oversamplingRequested.load();
@@ -430,6 +439,7 @@ void MQXPreamp::prepareChannel (int channel)
     alignment.setRequestedFactor (factor);
     alignment.clearState();
     alignment.update();
+    oversamplingCommitted.store (factor);
 
     warmUpChain (channel);
 
@@ -454,7 +464,7 @@ void MQXPreamp::warmUpChain (int channel)
 // With controlMutex held: on the worker, or offline at a block start (no block running).
 void MQXPreamp::performWork()
 {
-    if (pushesDone.load (std::memory_order_acquire) != pushRequests.load (std::memory_order_acquire))
+    if (pushPending() && readyForPush())
         performPush();
 
     const int channel = switchRequest.exchange (-1, std::memory_order_acq_rel);
@@ -471,13 +481,37 @@ void MQXPreamp::performWork()
 void MQXPreamp::performPush()
 {
     const uint32_t asked = pushRequests.load (std::memory_order_acquire);
+    // Blocks keep what readyForPush saw until the push is done: they adopt nothing meanwhile.
+    const bool started = processingStarted.load (std::memory_order_acquire);
+    const bool fromDry = fadeState.load (std::memory_order_acquire) == FadeState::Off;
     takeChains();
     clearState();
     initCoefficients();
     applyAllParametersUnderLease();
+    if (started)
+        fadeInAfterPush (fromDry);
     // The lease ends first, so a block that sees the push done finds the chains ready.
     returnChains (true);
     pushesDone.store (asked, std::memory_order_release);
+}
+
+// After a push while blocks run: from what was heard (the input in Off, silence otherwise)
+// to what the new values ask for, over an on/off fade.
+void MQXPreamp::fadeInAfterPush (bool fromDry)
+{
+    fadeLength = std::max (1, onOffFadeLength (sampleRate));
+    fadeStep = 1.0f / (float) fadeLength;
+    if (onApplied)
+    {
+        wetGain = 0.0f;
+        dryGain = 1.0f;
+        fadeState.store (fromDry ? FadeState::FadeInFromDry : FadeState::FadeInFromSilence, std::memory_order_release);
+    }
+    else if (! fromDry)
+    {
+        dryFadeGain = 0.0f;
+        dryFadeStep = fadeStep;
+    }
 }
 
 void MQXPreamp::performDueWork()
@@ -558,6 +592,10 @@ void MQXPreamp::adoptRequests (bool inlineWork)
     if (prepared >= 0)
         finishSwitch (prepared, inlineWork);
 
+    // A pending push settles every recorded change; none starts a fade of its own meanwhile.
+    if (pushPending())
+        return;
+
     uint32_t commits = pendingCommits.exchange (0, std::memory_order_acq_rel);
     if (commits == 0)
         return;
@@ -595,11 +633,25 @@ void MQXPreamp::adoptChannel (bool inlineWork)
         return;
 
     channelTarget.store (requested);
-    crossfadeRunning.store (false, std::memory_order_relaxed);
+    const int playing = channelPlaying.load (std::memory_order_relaxed);
 
-    // Back to the chain that is heard: nothing to prepare, the crossfade just ended.
-    if (requested != channelPlaying.load (std::memory_order_relaxed))
+    // Back to the chain the crossfade is leaving: it turns round where it stands.
+    if (crossfadeRunning.load (std::memory_order_relaxed) && requested == playing)
+        return reverseCrossfade();
+
+    crossfadeRunning.store (false, std::memory_order_relaxed);
+    if (requested != playing)
         beginSwitch (requested, inlineWork);
+}
+
+// The chain fading in becomes the one fading out at the gain it has reached, and the other
+// way round: the output goes on from the same mix.
+void MQXPreamp::reverseCrossfade()
+{
+    const int leaving = channelPlaying.load (std::memory_order_relaxed);
+    channelPlaying.store (crossfadeTarget, std::memory_order_release);
+    crossfadeTarget = leaving;
+    std::swap (oldGain, newGain);
 }
 
 void MQXPreamp::beginSwitch (int channel, bool inlineWork)
@@ -667,6 +719,45 @@ void MQXPreamp::updateOversampling()
     startOversamplingFade();
 }
 
+// A push waits for silence: fade the chains out from the gain they are heard at. Fades to and
+// from the input end first; in Off and Silent the push may run at once.
+FadeState MQXPreamp::fadeOutForPush (FadeState state)
+{
+    if (state == FadeState::FadeInFromSilence && wetGain <= 0.0f)
+    {
+        // Nothing of the chains has been heard yet.
+        fadeState.store (FadeState::Silent, std::memory_order_release);
+        return FadeState::Silent;
+    }
+
+    if (state == FadeState::On)
+    {
+        wetGain = 1.0f;
+        dryGain = 0.0f;
+    }
+    else if (state != FadeState::FadeInFromSilence)
+    {
+        return state;
+    }
+
+    fadeLength = std::max (1, onOffFadeLength (sampleRate));
+    fadeStep = 1.0f / (float) fadeLength;
+    silenceReached.store (false);
+    fadeState.store (FadeState::FadeOutToSilence, std::memory_order_release);
+    return FadeState::FadeOutToSilence;
+}
+
+void MQXPreamp::fadeDryIn (float* left, float* right, int numSamples)
+{
+    for (int i = 0; i < numSamples && dryFadeGain < 1.0f; ++i)
+    {
+        left[i] *= dryFadeGain;
+        if (right != nullptr)
+            right[i] *= dryFadeGain;
+        dryFadeGain = std::min (1.0f, dryFadeGain + dryFadeStep);
+    }
+}
+
 void MQXPreamp::startOversamplingFade()
 {
     silenceReached.store (false);
@@ -699,6 +790,22 @@ void MQXPreamp::finishFadeToOff()
 template <int NumChannels>
 void MQXPreamp::processBlock (float* left, float* right, int numSamples)
 {
+    if (! tablesWired || numSamples <= 0)
+        return;
+
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
+
+    // A block longer than the buffers is processed a buffer's length at a time, each span as
+    // a block of its own: nothing is allocated here, whatever the block size.
+    const int span = (int) fadeLeft.size();
+    for (int start = 0; start < numSamples; start += span)
+        processSpan<NumChannels> (left + start, NumChannels == 2 ? right + start : nullptr,
+                                  std::min (span, numSamples - start));
+}
+
+template <int NumChannels>
+void MQXPreamp::processSpan (float* left, float* right, int numSamples)
+{
     constexpr bool stereo = NumChannels == 2;
 
     const auto zero = [&]
@@ -707,11 +814,6 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         if (stereo)
             std::fill (right, right + numSamples, 0.0f);
     };
-
-    if (! tablesWired || numSamples <= 0)
-        return;
-
-    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
 
     // Offline the heavy work is done here, at the first block start after it fell due, and
     // the worker leaves it alone; in real time this thread never takes the lock.
@@ -722,11 +824,6 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         offlineLock = std::unique_lock<std::mutex> (controlMutex);
         performWork();
     }
-
-    // A full push asked for and not yet done: silence, as while processing was suspended for
-    // it, and nothing else is touched.
-    if (pushesDone.load (std::memory_order_acquire) != pushRequests.load (std::memory_order_acquire))
-        return zero();
 
     processingStarted.store (true, std::memory_order_relaxed);
 
@@ -756,6 +853,9 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         state = fadeState.load (std::memory_order_relaxed);
     }
 
+    if (pushPending())
+        state = fadeOutForPush (state);
+
     if (state == FadeState::Silent)
     {
         silenceReached.store (true, std::memory_order_release);
@@ -763,8 +863,11 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
         return leave();
     }
 
-    if (numSamples > blockSize)
-        setBlockSize (numSamples, true);
+    if (state == FadeState::Off)
+    {
+        fadeDryIn (left, right, numSamples);
+        return leave();
+    }
 
     if (state == FadeState::On)
     {

@@ -34,9 +34,9 @@
 //   playing and the target channel. At each block start it adopts what was recorded: knob
 //   commits compute their coefficients there (the gliding networks take them at the same
 //   block start), on/off and oversampling commits start their fades there, and a channel
-//   commit either ends the crossfade (back to the chain being heard) or asks for the new
-//   chain. Nothing audible happens between two blocks, so each change starts at the same
-//   sample whichever thread made it.
+//   commit either turns a running crossfade back from where it stands (back to the chain
+//   it was leaving) or asks for the new chain. Nothing audible happens between two
+//   blocks, so each change starts at the same sample whichever thread made it.
 // * What is heavy runs on the process's shared worker (startWorker / stopWorker, off the
 //   audio thread; see SharedWorker): the model says what is due, the worker decides when it
 //   runs. It needs no message loop. The audio thread never wakes it: it records requests in
@@ -46,8 +46,10 @@
 //   reached (reprepPending); warming the chain up after a fade to Off (warmUpPending); and
 //   the full push a program change asks for (pushRequests -> pushesDone). The audio thread
 //   goes on playing what it plays meanwhile: the old chain during a switch, zeros in
-//   Silent, the input in Off, and zeros while a full push is pending, as processing used
-//   to be suspended for it.
+//   Silent and the input in Off. A push waits until nothing of the chains is heard: the
+//   block start fades the effect out to silence first (in Off the input goes on), leaves
+//   every recorded change to the push, and once the push is done the effect fades in again
+//   from where it was (silence or the input).
 // * A chain being switched in belongs to the worker until switchReady hands it back: blocks
 //   play only the playing chain, leave a knob commit for that chain pending, and the end
 //   of a fade to Off clears every module but that chain.
@@ -75,6 +77,9 @@ class MQXPreamp : public ModuleModel,
 {
 public:
     static constexpr int numParams = 10;
+    // The longest block the work buffers hold, whatever a host announces; longer blocks are
+    // processed this many samples at a time.
+    static constexpr int maxBufferFrames = 8192;
 
     MQXPreamp();
     ~MQXPreamp() override;
@@ -99,8 +104,9 @@ public:
     void applyAllParameters() override;
 
     // Any thread: a full push (reset, then every stored value applied at once and the chain
-    // warmed up), done at the next block start offline and by the worker in real time.
-    // Blocks are silent until it is done.
+    // warmed up), done offline at a block start and in real time by the worker, once the
+    // effect has faded out; it fades in again after it. Before the first block it is done at
+    // once and heard in full.
     void requestPush();
 
     // Work on the shared worker from here on. idleTask, if given, runs there at every poll,
@@ -139,6 +145,7 @@ public:
 
 private:
     template <int NumChannels> void processBlock (float* left, float* right, int numSamples);
+    template <int NumChannels> void processSpan (float* left, float* right, int numSamples);
     template <int NumChannels> void processCore (float* left, float* right, int numSamples);
     void storeParameter (int index, float value);
     void processChain (int channel, float* left, float* right, int numSamples, bool stereo);
@@ -149,13 +156,19 @@ private:
     void beginSwitch (int channel, bool inlineWork);
     void finishSwitch (int channel, bool inlineWork);
     void startCrossfade (int target);
+    void reverseCrossfade();
     void applyOnState();
+    FadeState fadeOutForPush (FadeState state);
+    void fadeInAfterPush (bool fromDry);
+    void fadeDryIn (float* left, float* right, int numSamples);
     void startOversamplingFade();
     void updateOversampling();
     void finishFadeToOff();
 
     void prepareSwitchChain (int channel);
     void prepareChannel (int channel);
+    bool pushPending() const;
+    bool readyForPush() const;
     void warmUpChain (int channel);
     void applyAllParametersUnderLease();
     void performWork();
@@ -183,6 +196,9 @@ private:
     float fadeStep = 1.0f;
     float wetGain = 0.0f;
     float dryGain = 1.0f;
+    // In Off after a push that started from silence: the input comes back over a fade.
+    float dryFadeGain = 1.0f;
+    float dryFadeStep = 1.0f;
     float meterRelease = 0.0f;
     OversamplingAlignment alignment;
     std::vector<float> dryLeft, dryRight;
@@ -195,6 +211,9 @@ private:
     float oldGain = 0.0f;
     float newGain = 1.0f;
     std::vector<float> crossfadeLeft, crossfadeRight;
+    // The factor asked for, written by storeParameter only; a preparation reads it once and
+    // hands it to the chains and the alignment. Committed: the factor the last preparation
+    // used (-1 after initCoefficients).
     std::atomic<int> oversamplingRequested { 0 };
     std::atomic<int> oversamplingCommitted { -1 };
     std::atomic<bool> silenceReached { false };

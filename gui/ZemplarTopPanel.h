@@ -82,15 +82,15 @@ public:
 
         if (apply)
         {
+            // As a program change: the values go to the row unheard, then one push, which the
+            // amp model fades out and in. The audio thread's lock is never taken here.
             program.activeChannel = row;
-            processor.suspendProcessing (true);
             processor.dspSynced = false;
 
             for (int i = 0; i < processor.getParameters().size(); ++i)
                 processor.setParameterValue (i, processor.getProgramValue (i));
 
             processor.syncDspIfPrepared();
-            processor.suspendProcessing (false);
             processor.controlsNeedRefresh = true;
             processor.presetCompareNeeded = true;
             processor.updateHostDisplay();

@@ -127,7 +127,9 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
         maxBlockSize = samplesPerBlock;
 
     preamp.setSampleRate ((float) sampleRate);
-    preamp.setBlockSize (samplesPerBlock, grew);
+    // Sized for the longest block any preparation announced (the amp model bounds it):
+    // a block longer than the last announced one is then no reason to allocate.
+    preamp.setBlockSize (maxBlockSize, grew);
     pushAllParametersToDsp();
     prepared.store (true, std::memory_order_release);
 

@@ -19,12 +19,12 @@
 // thread included. None of them suspends processing or prepares the amp model on the
 // calling thread: a parameter change reaches the amp model as a recorded commit, and a
 // program change sets the parameters without notifying, stores the row and asks the amp
-// model for a full push (silent until done, see MQXPreamp). The host is told of every
-// parameter a program change moved from the shared worker, off the audio thread: JUCE's
-// notification locks the parameter's listener list and, in the VST3 client, the message
-// manager's thread id. A state, preset or program-state load tells it before it returns,
-// on the loading thread (a document load is never real-time work). Nothing of ours is held
-// while JUCE tells the listeners: the audio thread takes the same listener locks.
+// model for a full push, which it fades out before and in after (see MQXPreamp). The host is
+// told of every parameter a program change moved from the shared worker, off the audio
+// thread: JUCE's notification locks the parameter's listener list and, in the VST3 client,
+// the message manager's thread id. A state, preset or program-state load tells it before it
+// returns, on the loading thread (a document load is never real-time work). Nothing of ours
+// is held while JUCE tells the listeners: the audio thread takes the same listener locks.
 class ZemplarBrosnaQXAudioProcessor : public juce::AudioProcessor,
                                       public juce::AudioProcessorParameter::Listener
 {

@@ -229,29 +229,52 @@ TEST (MQXPreamp, CrossfadeGainsAreSampleExactAt48k)
     EXPECT_EQ (next, nextDrive);
 }
 
-TEST (MQXPreamp, SwitchBackDuringCrossfadeKeepsThePlayingChain)
+TEST (MQXPreamp, SwitchBackDuringCrossfadeTurnsItRoundWhereItStands)
 {
+    // As in CrossfadeGainsAreSampleExactAt48k: clean and drive are what p's two chains play.
     const Values v = defaults();
+    Values driveValues = v;
+    driveValues[2] = 1.0f;
     auto p = makePreamp (48000.0f, 512, v);
     auto clean = makePreamp (48000.0f, 512, v);
+    auto drive = makePreamp (48000.0f, 512, driveValues);
 
     p->setParameter (2, 1.0f);
     p->commitParameter (2);
-    auto a = sine (512, 330.0, 48000.0, 0.4), a2 = a;
+    auto a = sine (512, 330.0, 48000.0, 0.4), a2 = a, a3 = a;
     run (*p, a);
     run (*clean, a2);
+    run (*drive, a3);
     ASSERT_TRUE (p->isCrossfadeRunning());
 
-    // Back to Clean while Clean is still the playing chain: the crossfade ends, Clean goes on
-    // undisturbed (it is neither re-prepared nor run twice per block).
+    // Back to Clean a quarter of the way: Drive leaves from a quarter, Clean comes back from
+    // three quarters, sample by sample; neither chain is re-prepared.
     p->setParameter (2, 0.0f);
     p->commitParameter (2);
-    auto b = sine (512, 330.0, 48000.0, 0.4, 512), b2 = b;
+    auto b = sine (1024, 330.0, 48000.0, 0.4, 512), cleanOut = b, driveOut = b;
     run (*p, b);
-    run (*clean, b2);
+    run (*clean, cleanOut);
+    run (*drive, driveOut);
+
+    const float step = 1.0f / 2048.0f;
+    float back = 0.75f, away = 0.25f;
+    for (size_t k = 0; k < b.size(); ++k)
+    {
+        ASSERT_EQ (b[k], back * cleanOut[k] + away * driveOut[k]) << "sample " << k;
+        if (away > 0.0f)
+        {
+            back += step;
+            away -= step;
+        }
+        else
+        {
+            back = 1.0f;
+            away = 0.0f;
+        }
+    }
+    EXPECT_EQ (b[512], cleanOut[512]);
     EXPECT_FALSE (p->isCrossfadeRunning());
     EXPECT_EQ (p->getPlayingChannel(), 0);
-    EXPECT_EQ (b, b2);
 }
 
 struct Rounding
@@ -401,14 +424,26 @@ TEST (MQXPreamp, RecommittingThePushedFactorFadesOnlyOnceBlocksHaveRun)
     samplesWhile (*p, FadeState::On, 10);
     EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
 
-    // Once blocks have run, the first commit after a push fades and re-prepares, even at the
-    // factor in use.
+    // Once blocks have run, a push (a preparation, or a program change's) records the factor
+    // it prepared: the host sending that value again changes nothing.
     push (*p, 44100.0f, 256, v);
     ASSERT_EQ (p->getFadeState(), FadeState::On);
     p->setParameter (9, 1.0f);
     p->commitParameter (9);
-    samplesWhile (*p, FadeState::On, 10);
-    EXPECT_EQ (p->getFadeState(), FadeState::FadeOutToSilence);
+    samplesWhile (*p, FadeState::On, 300);
+    EXPECT_EQ (p->getFadeState(), FadeState::On);
+
+    p->requestPush();
+    for (int i = 0; i < 40 && p->hasPendingWork(); ++i)
+        samplesWhile (*p, p->getFadeState(), 1000);
+    samplesWhile (*p, FadeState::FadeInFromSilence, 1000);
+    ASSERT_EQ (p->getFadeState(), FadeState::On);
+    ASSERT_FALSE (p->hasPendingWork());
+    p->setParameter (9, 1.0f);
+    p->commitParameter (9);
+    samplesWhile (*p, FadeState::On, 300);
+    EXPECT_EQ (p->getFadeState(), FadeState::On);
+    EXPECT_EQ (p->getActiveOversamplingIndex (0), 3);
 }
 
 TEST (MQXPreamp, SilentBlocksAreZeros)
@@ -554,7 +589,8 @@ TEST (MQXPreamp, LongBlockAfterShortPreparationIsProcessedInFull)
     auto a = input, b = input, c = input, d = input;
     small->processBlockStereo (a.data(), b.data(), 4096);
     large->processBlockStereo (c.data(), d.data(), 4096);
-    EXPECT_EQ (small->getBlockSize(), 4096);
+    // Processed 512 samples at a time, with the same result: nothing grew.
+    EXPECT_EQ (small->getBlockSize(), 512);
     EXPECT_EQ (a, c);
     EXPECT_EQ (b, d);
     EXPECT_NE (a, input);
@@ -770,9 +806,10 @@ TEST_F (MQXPreampWorker, ChannelSwitchPlaysTheOldChainUntilTheNewOneIsReady)
     }
 }
 
-// A program change's full push: real time the blocks are zeros until the worker has done it,
-// offline the next block does it and is heard at full level.
-TEST_F (MQXPreampWorker, RequestedPushSilencesUntilDone)
+// A program change's full push once blocks have run: the effect fades out (an on/off fade),
+// the worker pushes while the blocks are zeros, and the effect fades in with the new values.
+// Before the first block, offline, the first block does it and is heard at full level.
+TEST_F (MQXPreampWorker, RequestedPushFadesOutWaitsAndFadesIn)
 {
     Values v = defaults();
     v[2] = 1.0f;
@@ -798,12 +835,20 @@ TEST_F (MQXPreampWorker, RequestedPushSilencesUntilDone)
         }
         else
         {
-            EXPECT_EQ (x, std::vector<float> (256, 0.0f));
+            // The fade out lasts an on/off fade (198 samples at 44.1 kHz, a step more as the
+            // gains add up in floats), then zeros.
+            const int fade = MQXPreamp::onOffFadeLength (44100.0f);
+            EXPECT_GT (std::fabs (x[10]), 0.01f);
+            for (size_t k = (size_t) fade + 2; k < x.size(); ++k)
+                ASSERT_EQ (x[k], 0.0f) << "sample " << k;
+            EXPECT_EQ (p->getFadeState(), FadeState::Silent);
             EXPECT_TRUE (p->hasPendingWork());
             EXPECT_TRUE (letWorkerRun (*p, [&] { return ! p->hasPendingWork(); }));
+            EXPECT_EQ (p->getFadeState(), FadeState::FadeInFromSilence);
             x = input;
             run (*p, x);
             EXPECT_NE (x, input);
+            EXPECT_LT (std::fabs (x[0]), 0.01f);
             EXPECT_EQ (p->getPlayingChannel(), 1);
             EXPECT_EQ (p->getActiveOversamplingIndex (1), 1);
             EXPECT_EQ (p->getFadeState(), FadeState::On);

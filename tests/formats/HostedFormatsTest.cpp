@@ -31,11 +31,12 @@ Loaded scan (const juce::String& formatName)
     }
     else
     {
+        // JUCE's LV2 world also holds every plug-in of the system LV2 path (a guitarist has
+        // dozens): the build's bundle joins it, and ours is the one with our URI.
         loaded.format = std::make_unique<juce::LV2PluginFormat>();
         const juce::FileSearchPath path (juce::File (ZBQX_LV2_BUNDLE).getParentDirectory().getFullPathName());
-
-        for (const auto& identifier : loaded.format->searchPathsForPlugins (path, true, false))
-            loaded.format->findAllTypesForFile (found, identifier);
+        loaded.format->searchPathsForPlugins (path, true, false);
+        loaded.format->findAllTypesForFile (found, ZBQX_LV2_URI);
     }
 
     if (found.size() == 1)

@@ -1,6 +1,10 @@
 #include "EditorParts.h"
 #include "SharedConstants.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -384,3 +388,47 @@ TEST_F (TopStrip, CopyArrowPointsRightWhenOffAndLeftWhenOn)
     EXPECT_GT (left, middle + 0.5);
 }
 } // namespace
+
+// The A/B switch goes the way a program change goes (the values, then one push the amp model
+// fades around): it never takes the lock a format client holds around every block. Here a
+// block is in progress on another thread for the whole switch.
+TEST_F (TopStrip, RowSwitchNeverWaitsForABlockInProgress)
+{
+    setRow (0, 0.25f);
+    setRow (1, 0.75f);
+    processor.setCurrentProgram (0);
+    processor.prepareToPlay (48000.0, 512);
+    TickedEditor editor (processor);
+    auto& top = topPanelOf (editor);
+
+    std::mutex gate;
+    std::condition_variable changed;
+    bool held = false, switched = false, switchedWhileHeld = false;
+    std::thread audio ([&]
+    {
+        const juce::ScopedLock block (processor.getCallbackLock());
+        std::unique_lock<std::mutex> lock (gate);
+        held = true;
+        changed.notify_all();
+        // Bounded: a switch that waits for this lock ends the wait here, and fails below.
+        switchedWhileHeld = changed.wait_for (lock, std::chrono::seconds (3), [&] { return switched; });
+    });
+
+    {
+        std::unique_lock<std::mutex> lock (gate);
+        changed.wait (lock, [&] { return held; });
+    }
+    top.selectRow (1, true);
+    {
+        const std::lock_guard<std::mutex> lock (gate);
+        switched = true;
+    }
+    changed.notify_all();
+    audio.join();
+
+    EXPECT_TRUE (switchedWhileHeld);
+    EXPECT_EQ (processor.programs[0].activeChannel.load(), 1);
+    EXPECT_TRUE (processor.dspSynced);
+    EXPECT_FLOAT_EQ (processor.preamp.getParameter (3), 0.75f);
+    EXPECT_FALSE (processor.isSuspended());
+}

@@ -371,7 +371,8 @@ TEST (Processor, PreparationTracksTheLargestBlockSize)
         p.prepareToPlay (48000.0, s.size);
         EXPECT_EQ (p.blockSize, s.size);
         EXPECT_EQ (p.maxBlockSize, s.expectedMax);
-        EXPECT_EQ (p.preamp.getBlockSize(), s.size);
+        // The amp model's buffers keep the largest size announced so far.
+        EXPECT_EQ (p.preamp.getBlockSize(), s.expectedMax);
         EXPECT_FLOAT_EQ (p.preamp.getSampleRate(), 48000.0f);
         EXPECT_TRUE (p.prepared);
         EXPECT_TRUE (p.dspSynced);
@@ -656,11 +657,7 @@ TEST (Processor, TheWorkerTellsNobodyBetweenAReleaseAndTheNextPreparation)
 
     p.releaseResources();
     p.setCurrentProgram (1);
-    // The push done, and the worker round again: it would have told the host by now.
-    const auto pushed = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (p.preamp.hasPendingWork() && std::chrono::steady_clock::now() < pushed)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    ASSERT_FALSE (p.preamp.hasPendingWork());
+    // The worker round twice since: it would have told the host by now.
     ASSERT_TRUE (worker.waitForTwo());
     const auto whileReleased = host.heard();
 

@@ -9,12 +9,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -103,6 +109,29 @@ TEST (ProcessorRealtime, CounterSeesLocksWaitsAndTheHeap)
         EXPECT_EQ (counts.blocking() > 0, c.blocks) << c.what;
     }
     timer.stopTimer();
+
+    // Files, device controls and mappings are calls into the kernel too.
+    int ends[2];
+    ASSERT_EQ (pipe (ends), 0);
+    int waiting = 0;
+    audioThreadCalls::start();
+    const int file = open ("/proc/self/stat", O_RDONLY);
+    const int asked = ioctl (ends[0], FIONREAD, &waiting);
+    void* mapped = mmap (nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int unmapped = munmap (mapped, 4096);
+    const int closed = close (file);
+    const auto systemCalls = audioThreadCalls::stop();
+    close (ends[0]);
+    close (ends[1]);
+    EXPECT_GE (file, 0);
+    EXPECT_EQ (asked, 0);
+    EXPECT_NE (mapped, MAP_FAILED);
+    EXPECT_EQ (unmapped, 0);
+    EXPECT_EQ (closed, 0);
+    using namespace audioThreadCalls;
+    for (const auto call : { open_, ioctl_, mmap_, munmap_, close_ })
+        EXPECT_EQ (systemCalls.calls[call], 1u) << nameOf (call);
+    EXPECT_EQ (systemCalls.total(), 5u) << systemCalls.describe();
 
     // Another thread's calls are not counted.
     std::atomic<int> step { 0 };
@@ -235,3 +264,161 @@ TEST (ProcessorRealtime, NothingAllocatesOrBlocksOnTheAudioThreadWhileEverything
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (&host);
 }
+
+namespace
+{
+// What a host announces in its preparations, in order, and the size of each block it then
+// plays. Sizes up to the longest announced, one longer than the last announced, one longer
+// than any.
+struct BlockSizes
+{
+    const char* name;
+    std::vector<int> announced;
+    std::function<int (int)> size;
+};
+
+std::ostream& operator<< (std::ostream& out, const BlockSizes& c) { return out << c.name; }
+
+class ProcessorBlockSizes : public testing::TestWithParam<BlockSizes>
+{
+};
+} // namespace
+
+// Whatever the block size, the audio thread calls nothing while knobs, the channel, the factor
+// and the program change on it; the blocks are heard.
+TEST_P (ProcessorBlockSizes, NothingIsCalledOnTheAudioThread)
+{
+    ZBQX_SKIP_WITHOUT_COUNTER();
+
+    const auto& sizes = GetParam();
+    ZemplarBrosnaQXAudioProcessor processor;
+    for (int program = 0; program < ZemplarBrosnaQXAudioProcessor::numPrograms; ++program)
+        fillProgram (processor, program);
+    for (const int announced : sizes.announced)
+        processor.prepareToPlay (48000.0, announced);
+
+    audioThreadCalls::Counts counts;
+    int firstBlock = -1;
+    std::string firstCalls;
+    float loudest = 0.0f;
+    bool finite = true;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 16384);
+        juce::MidiBuffer midi;
+        const auto& params = processor.getParameters();
+        const auto change = [&] (int index, float value)
+        {
+            params[index]->setValue (value);
+            processor.parameterValueChanged (index, params[index]->getValue());
+        };
+        const auto start = std::chrono::steady_clock::now();
+        long done = 0;
+
+        // Three quarters of a second: a channel switch, a factor, a program change.
+        for (int block = 0; done < 36000; ++block)
+        {
+            const int n = sizes.size (block);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    view.setSample (ch, i, 0.4f * (float) std::sin (2.0 * 3.141592653589793 * 147.0 * (double) (done + i) / 48000.0 + ch));
+
+            audioThreadCalls::start();
+            change (4, 0.5f + 0.4f * (float) std::sin (0.05 * block));
+            change (1, 0.5f + 0.2f * (float) std::sin (0.03 * block));
+            if (done < 4800 && done + n >= 4800)
+                change (2, 1.0f);
+            if (done < 9600 && done + n >= 9600)
+                change (9, 2.0f / 3.0f);
+            if (done < 19200 && done + n >= 19200)
+                processor.setCurrentProgram (3);
+            processor.processBlock (view, midi);
+            const auto blockCounts = audioThreadCalls::stop();
+
+            if (blockCounts.total() > 0 && firstBlock < 0)
+            {
+                firstBlock = block;
+                firstCalls = blockCounts.describe();
+            }
+            counts += blockCounts;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                loudest = std::max (loudest, view.getMagnitude (ch, 0, n));
+                for (int i = 0; i < n; ++i)
+                    finite = finite && std::isfinite (view.getSample (ch, i));
+            }
+
+            // At a device's pace, so that the worker comes round as it would.
+            done += n;
+            std::this_thread::sleep_until (start + std::chrono::microseconds (done * 1000000 / 48000));
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (counts.total(), 0u) << counts.describe() << "; first at block " << firstBlock << ": " << firstCalls
+                                   << "; first allocation " << counts.firstAllocationSize << " bytes";
+    EXPECT_TRUE (finite);
+    EXPECT_GT (loudest, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P (, ProcessorBlockSizes,
+    testing::Values (BlockSizes { "b32", { 32 }, [] (int) { return 32; } },
+                     BlockSizes { "b64", { 64 }, [] (int) { return 64; } },
+                     BlockSizes { "b500", { 500 }, [] (int) { return 500; } },
+                     BlockSizes { "b4096", { 4096 }, [] (int) { return 4096; } },
+                     // A new size at every block, up to the longest announced, after a
+                     // preparation that announced less.
+                     BlockSizes { "varying", { 4096, 256 }, [] (int block) { return 1 + (int) (((unsigned) block * 2654435761u) >> 8) % 4096; } },
+                     BlockSizes { "longerThanTheLastAnnounced", { 1024, 512 }, [] (int) { return 600; } },
+                     BlockSizes { "longerThanAnyAnnounced", { 256 }, [] (int block) { return block % 2 == 0 ? 3000 : 256; } },
+                     BlockSizes { "longerThanTheBuffers", { 16384 }, [] (int) { return 9000; } }),
+    [] (const testing::TestParamInfo<BlockSizes>& info) { return std::string (info.param.name); });
+
+namespace
+{
+class AnnouncedBlockLength : public testing::TestWithParam<int>
+{
+};
+} // namespace
+
+// What an instance allocates for its blocks does not follow an absurd announced maximum: the
+// work buffers hold at most MQXPreamp::maxBufferFrames, and a block longer than that is still
+// processed in full.
+TEST_P (AnnouncedBlockLength, BoundsWhatAPreparationAllocates)
+{
+    ZBQX_SKIP_WITHOUT_COUNTER();
+
+    // The tube tables and their grids are the process's, made for the first instance at a
+    // rate: what is bounded is what each instance allocates for itself.
+    ZemplarBrosnaQXAudioProcessor reference;
+    reference.prepareToPlay (48000.0, 512);
+
+    ZemplarBrosnaQXAudioProcessor processor;
+    audioThreadCalls::start();
+    processor.prepareToPlay (48000.0, GetParam());
+    const auto counts = audioThreadCalls::stop();
+
+    const std::size_t buffers = 6 * sizeof (float) * (std::size_t) MQXPreamp::maxBufferFrames;
+    EXPECT_LE (counts.largestAllocation, sizeof (float) * (std::size_t) MQXPreamp::maxBufferFrames);
+    EXPECT_LE (counts.allocatedBytes, buffers) << counts.describe();
+
+    // A long block after it, in full: its last samples are processed like its first ones.
+    const int n = 3 * MQXPreamp::maxBufferFrames + 17;
+    juce::AudioBuffer<float> a (2, n), b (2, n);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            a.setSample (ch, i, 0.3f * (float) std::sin (0.02 * i + ch));
+    b.makeCopyOf (a);
+    juce::MidiBuffer midi;
+    processor.processBlock (a, midi);
+    reference.processBlock (b, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    EXPECT_GT (a.getMagnitude (0, n - 512, 512), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (, AnnouncedBlockLength, testing::Values (512, 8192, 1 << 20, INT_MAX),
+                          [] (const testing::TestParamInfo<int>& info) { return "frames" + std::to_string (info.param); });

@@ -27,8 +27,8 @@ namespace
 #define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
 #endif
 
-// A host's audio thread: the format clients' uncontended locks of their own objects and the
-// loader's thread-local storage count apart.
+// A host's audio thread: the format clients' uncontended locks of their own objects count
+// apart.
 constexpr auto hostPolicy = audioThreadCalls::Policy::pluginHost;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 64;
@@ -139,7 +139,6 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
 
                 run.counts.frameworkLocks += counts.frameworkLocks;
                 run.counts.frameworkUnlocks += counts.frameworkUnlocks;
-                run.counts.loaderAllocations += counts.loaderAllocations;
             }
 
             double sum = 0.0;
@@ -165,8 +164,7 @@ AudioThreadRun runOnAudioThread (int blocks, const std::function<void (int)>& ch
 std::string describe (const AudioThreadRun& run)
 {
     return run.counts.describe() + " (first at block " + std::to_string (run.firstBlock) + ": " + run.firstCalls
-           + "); framework locks taken without waiting: " + std::to_string (run.counts.frameworkLocks)
-           + "; the loader's thread-local allocations: " + std::to_string (run.counts.loaderAllocations);
+           + "); framework locks taken without waiting: " + std::to_string (run.counts.frameworkLocks);
 }
 
 // The audio thread called nothing, played sound, and the level knobs silenced it at the end;
@@ -303,8 +301,8 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
     EXPECT_EQ (counts.calls[mutexLock], 1u);
     EXPECT_EQ (counts.frameworkLocks, 0u);
 
-    // The first change a VST3 plug-in takes on a new thread touches its thread-local storage,
-    // which the loader allocates then: counted apart.
+    // The first change a VST3 plug-in takes on a new thread touches its client's thread-local
+    // flag, whose storage the loader placed when it loaded the module: nothing is allocated.
     std::thread fresh ([&]
     {
         std::vector<float> buffer (64, 0.0f);
@@ -316,8 +314,8 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
         counts = audioThreadCalls::stop();
     });
     fresh.join();
-    EXPECT_GT (counts.loaderAllocations, 0u);
-    EXPECT_EQ (counts.calls[malloc_], 0u);
+    EXPECT_EQ (counts.allocations(), 0u) << counts.describe();
+    EXPECT_EQ (counts.total(), 0u) << counts.describe();
 
     // A process-wide framework mutex (in static storage) counts as a lock.
     static pthread_mutex_t processWide;

@@ -1,5 +1,6 @@
 #include "AudioThreadCallCounter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -8,11 +9,14 @@
 #include <new>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -33,7 +37,8 @@ const char* const names[] = {
     "sem_wait", "sem_timedwait", "sem_trywait", "sem_post",
     "pthread_create", "pthread_join",
     "nanosleep", "clock_nanosleep", "usleep", "sleep", "sched_yield",
-    "syscall(SYS_futex)", "syscall", "read", "write", "poll", "select"
+    "syscall(SYS_futex)", "syscall", "read", "write", "poll", "select",
+    "open", "close", "ioctl", "mmap", "munmap"
 };
 static_assert (sizeof (names) / sizeof (names[0]) == audioThreadCalls::numCalls);
 
@@ -42,31 +47,6 @@ static_assert (sizeof (names) / sizeof (names[0]) == audioThreadCalls::numCalls)
 thread_local bool counting = false;
 thread_local Policy policy = Policy::strict;
 thread_local audioThreadCalls::Counts counted;
-
-// Where the dynamic loader's code lies, found before counting starts.
-std::atomic<uintptr_t> loaderStart { 0 }, loaderEnd { 0 };
-
-void findLoader() noexcept
-{
-    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
-    {
-        if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, "/ld-linux") == nullptr)
-            return 0;
-
-        for (int i = 0; i < info->dlpi_phnum; ++i)
-        {
-            const auto& segment = info->dlpi_phdr[i];
-
-            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
-            {
-                loaderStart = info->dlpi_addr + segment.p_vaddr;
-                loaderEnd = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
-            }
-        }
-
-        return 1;
-    }, nullptr);
-}
 
 bool isAllocation (Call call) noexcept
 {
@@ -84,26 +64,16 @@ inline void note (Call call, std::size_t size = 0) noexcept
         counted.firstSize = size;
     }
 
-    if (isAllocation (call) && counted.allocations() == 0)
-        counted.firstAllocationSize = size;
+    if (isAllocation (call))
+    {
+        if (counted.allocations() == 0)
+            counted.firstAllocationSize = size;
+
+        counted.allocatedBytes += size;
+        counted.largestAllocation = std::max (counted.largestAllocation, size);
+    }
 
     ++counted.calls[call];
-}
-
-// An allocation: the loader's for thread-local storage (counted apart for a plug-in host), or
-// one to count.
-inline void noteAllocation (Call call, std::size_t size, const void* caller) noexcept
-{
-    if (! counting)
-        return;
-
-    const auto address = reinterpret_cast<uintptr_t> (caller);
-
-    if (policy == Policy::pluginHost && address >= loaderStart.load (std::memory_order_relaxed)
-        && address < loaderEnd.load (std::memory_order_relaxed))
-        ++counted.loaderAllocations;
-    else
-        note (call, size);
 }
 
 inline int noteTimeOut (int result) noexcept
@@ -237,18 +207,16 @@ Counts& Counts::operator+= (const Counts& other)
     for (size_t call = 0; call < calls.size(); ++call)
         calls[call] += other.calls[call];
 
+    allocatedBytes += other.allocatedBytes;
+    largestAllocation = std::max (largestAllocation, other.largestAllocation);
     frameworkLocks += other.frameworkLocks;
     frameworkUnlocks += other.frameworkUnlocks;
-    loaderAllocations += other.loaderAllocations;
     timedOutWaits += other.timedOutWaits;
     return *this;
 }
 
 void start (Policy countingPolicy)
 {
-    if (loaderEnd.load() == 0)
-        findLoader();
-
     counted = Counts {};
     policy = countingPolicy;
     counting = true;
@@ -274,25 +242,25 @@ void __libc_free (void*) noexcept;
 
 void* malloc (std::size_t size) noexcept
 {
-    noteAllocation (Call::malloc_, size, __builtin_return_address (0));
+    note (Call::malloc_, size);
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    noteAllocation (Call::calloc_, count * size, __builtin_return_address (0));
+    note (Call::calloc_, count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* block, std::size_t size) noexcept
 {
-    noteAllocation (Call::realloc_, size, __builtin_return_address (0));
+    note (Call::realloc_, size);
     return __libc_realloc (block, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    noteAllocation (Call::memalign_, size, __builtin_return_address (0));
+    note (Call::memalign_, size);
     return __libc_memalign (alignment, size);
 }
 
@@ -555,6 +523,93 @@ int select (int count, fd_set* reading, fd_set* writing, fd_set* failing, struct
     note (Call::select_);
     ZBQX_FORWARD (int (*) (int, fd_set*, fd_set*, fd_set*, struct timeval*), "select")
         (count, reading, writing, failing, timeout);
+}
+}
+
+// The file and memory-mapping calls; the C library's own internal uses (malloc's mappings
+// among them) do not come through here.
+extern "C"
+{
+int open (const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list args;
+        va_start (args, flags);
+        mode = (mode_t) va_arg (args, int);
+        va_end (args);
+    }
+
+    note (Call::open_);
+    ZBQX_FORWARD (int (*) (const char*, int, ...), "open") (path, flags, mode);
+}
+
+int open64 (const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list args;
+        va_start (args, flags);
+        mode = (mode_t) va_arg (args, int);
+        va_end (args);
+    }
+
+    note (Call::open_);
+    ZBQX_FORWARD (int (*) (const char*, int, ...), "open64") (path, flags, mode);
+}
+
+int openat (int folder, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list args;
+        va_start (args, flags);
+        mode = (mode_t) va_arg (args, int);
+        va_end (args);
+    }
+
+    note (Call::open_);
+    ZBQX_FORWARD (int (*) (int, const char*, int, ...), "openat") (folder, path, flags, mode);
+}
+
+int close (int file)
+{
+    note (Call::close_);
+    ZBQX_FORWARD (int (*) (int), "close") (file);
+}
+
+int ioctl (int file, unsigned long request, ...) noexcept
+{
+    va_list args;
+    va_start (args, request);
+    void* argument = va_arg (args, void*);
+    va_end (args);
+    note (Call::ioctl_);
+    ZBQX_FORWARD (int (*) (int, unsigned long, ...), "ioctl") (file, request, argument);
+}
+
+void* mmap (void* address, size_t length, int protection, int flags, int file, off_t offset) noexcept
+{
+    note (Call::mmap_);
+    ZBQX_FORWARD (void* (*) (void*, size_t, int, int, int, off_t), "mmap") (address, length, protection, flags, file, offset);
+}
+
+void* mmap64 (void* address, size_t length, int protection, int flags, int file, off64_t offset) noexcept
+{
+    note (Call::mmap_);
+    ZBQX_FORWARD (void* (*) (void*, size_t, int, int, int, off64_t), "mmap64") (address, length, protection, flags, file, offset);
+}
+
+int munmap (void* address, size_t length) noexcept
+{
+    note (Call::munmap_);
+    ZBQX_FORWARD (int (*) (void*, size_t), "munmap") (address, length);
 }
 }
 

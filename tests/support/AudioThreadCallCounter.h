@@ -20,7 +20,8 @@
 // Counts what the calling thread does that an audio thread must not: allocate and free
 // (operator new and delete included), lock, wait, signal, sleep, yield, start or join a
 // thread and call into the kernel (pthread mutexes, read-write and spin locks, condition
-// variables, semaphores, sleeps, raw system calls, reads, writes, polls). The counted
+// variables, semaphores, sleeps, raw system calls, reads, writes, polls, opening and closing
+// files, device controls, mapping and unmapping memory). The counted
 // functions are defined in the test executable (link this library into it, once) and take
 // the place of the C library's and the C++ runtime's for every module of the process, the
 // dlopen'ed plug-ins among them; each hands the work on to the real function. Only a thread
@@ -38,6 +39,7 @@ enum Call
     threadCreate, threadJoin,
     nanosleep_, clockNanosleep, usleep_, sleep_, schedYield,
     futexSyscall, otherSyscall, read_, write_, poll_, select_,
+    open_, close_, ioctl_, mmap_, munmap_,
     numCalls
 };
 
@@ -51,9 +53,8 @@ enum class Policy
     // around every block (the processor's callback lock) and the parameters take to notify
     // their listeners, taken without waiting, counts apart. Taken while another thread holds
     // it, or when it is a process-wide one in a library's static storage (the timer thread's),
-    // it counts as a lock like any other. Allocations that the dynamic loader makes for a
-    // module's thread-local storage, once per thread and module at the first touch, count
-    // apart too.
+    // it counts as a lock like any other. Nothing else counts apart: the README says which
+    // calls of JUCE's clients take these locks, who else takes them and why that is no wait.
     pluginHost
 };
 
@@ -65,8 +66,6 @@ struct Counts
     // Under Policy::pluginHost: framework mutexes of objects locked without waiting, and their
     // unlocks; not in calls.
     std::size_t frameworkLocks = 0, frameworkUnlocks = 0;
-    // Under Policy::pluginHost: the loader's allocations of thread-local storage; not in calls.
-    std::size_t loaderAllocations = 0;
     // Timed condition waits that ran to their time-out: the thread waited for something that
     // did not come.
     std::size_t timedOutWaits = 0;
@@ -75,6 +74,8 @@ struct Counts
     std::size_t firstSize = 0;
     // The size asked for by the first allocation counted (0 when none).
     std::size_t firstAllocationSize = 0;
+    // What the counted allocations asked for in all, and the largest of them.
+    std::size_t allocatedBytes = 0, largestAllocation = 0;
 
     std::size_t allocations() const;
     std::size_t frees() const;

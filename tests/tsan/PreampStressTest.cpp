@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -213,5 +214,49 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
         EXPECT_NE (seen & (1u << (int) state), 0u) << "state " << (int) state;
     const int factors = factorsSeen.load();
     EXPECT_NE (factors & (factors - 1), 0) << "only one oversampling factor was ever played";
+}
+
+// A host sends factors from another thread while preparations run. Each preparation reads the
+// factor once: at 192 kHz, where the rate allows at most 2x, no chain ever runs the factor
+// asked for past that limit, however the request and the preparation interleave.
+TEST (PreampStress, FactorsSentDuringPreparationsStayWithinTheRateLimit)
+{
+    MQXPreamp preamp;
+    preamp.setSampleRate (192000.0f);
+    preamp.setBlockSize (256, true);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> sent { 0 };
+    std::thread host ([&]
+    {
+        for (long i = 0; ! stop.load(); ++i)
+        {
+            preamp.setParameter (9, i % 3 == 0 ? 0.0f : 1.0f);
+            sent.fetch_add (1);
+        }
+    });
+
+    int beyondTheLimit = 0, firstAt = -1, factorsSeen = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        const int channel = round % 2;
+        preamp.setParameter (2, (float) channel);
+        preamp.reset();
+        preamp.applyAllParameters();
+        const int active = preamp.getActiveOversamplingIndex (channel);
+        factorsSeen |= 1 << std::clamp (active, 0, 3);
+        if (active > 1)
+        {
+            ++beyondTheLimit;
+            if (firstAt < 0)
+                firstAt = round;
+        }
+    }
+
+    stop.store (true);
+    host.join();
+    EXPECT_GT (sent.load(), 60);
+    EXPECT_EQ (beyondTheLimit, 0) << "first in round " << firstAt;
+    EXPECT_NE (factorsSeen & 2, 0) << "2x, the limit, was never prepared";
 }
 } // namespace
