@@ -184,8 +184,11 @@ void BM_BlocksUntilHeard (benchmark::State& state, Change change, bool offline, 
                 rig.block (Change::none, factor, 0);
                 twin.block (Change::none, factor, 0);
             }
+            // The worker's idle looks come at a fixed period from its last activity: the
+            // rounds meet them at fifths of a period apart.
             if (afterIdle)
-                std::this_thread::sleep_for (std::chrono::milliseconds (SharedWorker::idleAfterMs + 3 * SharedWorker::idlePollMs));
+                std::this_thread::sleep_for (std::chrono::milliseconds (SharedWorker::idleAfterMs + 3 * SharedWorker::idlePollMs
+                                                                        + (round % 5) * SharedWorker::idlePollMs / 5));
 
             const int wanted = (factor + 1) % 4;
             auto next = Clock::now();
