@@ -60,8 +60,9 @@ namespace
                 s.running = source;
                 lock.unlock();
 
-                busy = source->runDueWork() || busy;
+                // Nothing of the source after its work: a host may remove it from there.
                 blocks += source->getBlocksProcessed();
+                busy = source->runDueWork() || busy;
 
                 lock.lock();
                 s.running = nullptr;

@@ -159,6 +159,25 @@ TEST (SharedWorker, AModelGoesOnlyOnceTheWorkerHasLeftIt)
     EXPECT_FALSE (destroyedWhileInside.load()) << "the model went while the worker was inside its work";
 }
 
+// A host may tear an instance down from inside what the worker runs for it (a listener told
+// of a program change): the model goes at once, and the worker goes on serving the others.
+TEST (SharedWorker, AModelMayGoFromInsideItsOwnWork)
+{
+    auto staying = makeModel();
+    std::atomic<bool> gone { false };
+
+    auto* going = new MQXPreamp();
+    going->startWorker ([&gone, going]
+    {
+        if (! gone.exchange (true))
+            delete going;
+    });
+
+    ASSERT_TRUE (waitFor ([&] { return gone.load(); }));
+    staying->requestPush();
+    EXPECT_TRUE (waitFor ([&] { return ! staying->hasPendingWork(); })) << "the worker stopped with the model";
+}
+
 // With nothing to do and no block running, the worker sleeps: a few wake-ups a second at
 // most, where a 2 ms poll would make 250 in half a second. It goes idle a little after the
 // last activity, so the wake-ups are counted over successive half seconds until one is quiet.
