@@ -92,24 +92,15 @@ void BM_FormatPathsDrive8x (benchmark::State& state)
     for (const auto& chunk : chunks)
         aax->restoreChunk (chunk);
 
-    // LV2: a state holding the settings, restored before the first run.
-    Lv2Host lv2Host (ZBQX_LV2_BUNDLE);
-    auto lv2 = lv2Host.instantiate (rate, blockSize, error);
+    // LV2: the setting on its control port when the host activates the plug-in.
+    Lv2Host lv2Host (ZBQX_LV2_BUNDLE, ZBQX_LV2_URI);
+    auto lv2 = lv2Host.instantiate (rate, blockSize, error, true, false);
 
     if (lv2 == nullptr)
         return state.SkipWithError (error.c_str());
 
-    {
-        auto source = lv2Host.instantiate (rate, blockSize, error);
-        source->setParameter (oversamplingId, 3.0f);
-        std::vector<float> silence ((size_t) blockSize), discard ((size_t) blockSize);
-        const float* in[] = { silence.data(), silence.data() };
-        float* out[] = { discard.data(), discard.data() };
-        source->run (in, out, 1);
-        auto* saved = source->saveState();
-        lv2->restoreState (saved);
-        lilv_state_free (saved);
-    }
+    lv2->setControl ("oversampling", 3.0f);
+    lv2->activate();
 
     // VST3: the setting in the first block, as a host's automation.
     Vst3Host vst3Host (ZBQX_VST3_BUNDLE);

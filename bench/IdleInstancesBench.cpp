@@ -205,36 +205,42 @@ struct Lv2Path : Path
         lilv_world_free (world);
     }
 
-    // The product's bundle by its folder (its first plug-in), or a system plug-in by URI.
+    // A plug-in by URI from the product's bundle (its first one when no URI is given), or
+    // from the system's LV2 folders when no bundle is given.
     bool open (const std::string& bundle, const std::string& uri, std::string& error)
     {
+        LilvNode* bundleUri = nullptr;
         if (! bundle.empty())
         {
             const std::string folder = bundle.back() == '/' ? bundle : bundle + "/";
-            LilvNode* bundleUri = lilv_new_file_uri (world, nullptr, folder.c_str());
+            bundleUri = lilv_new_file_uri (world, nullptr, folder.c_str());
             lilv_world_load_bundle (world, bundleUri);
-            const LilvPlugins* all = lilv_world_get_all_plugins (world);
-            LILV_FOREACH (plugins, i, all)
-            {
-                const LilvPlugin* candidate = lilv_plugins_get (all, i);
-                if (lilv_node_equals (lilv_plugin_get_bundle_uri (candidate), bundleUri))
-                {
-                    plugin = candidate;
-                    break;
-                }
-            }
-            lilv_node_free (bundleUri);
         }
         else
         {
             lilv_world_load_all (world);
-            LilvNode* node = lilv_new_uri (world, uri.c_str());
-            plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), node);
-            lilv_node_free (node);
         }
 
+        const LilvPlugins* all = lilv_world_get_all_plugins (world);
+        if (! uri.empty())
+        {
+            LilvNode* node = lilv_new_uri (world, uri.c_str());
+            plugin = lilv_plugins_get_by_uri (all, node);
+            lilv_node_free (node);
+        }
+        else if (bundleUri != nullptr)
+        {
+            LILV_FOREACH (plugins, i, all)
+                if (lilv_node_equals (lilv_plugin_get_bundle_uri (lilv_plugins_get (all, i)), bundleUri))
+                {
+                    plugin = lilv_plugins_get (all, i);
+                    break;
+                }
+        }
+        lilv_node_free (bundleUri);
+
         if (plugin == nullptr)
-            error = "not installed: " + (bundle.empty() ? uri : bundle);
+            error = "not installed: " + (uri.empty() ? bundle : uri);
         return plugin != nullptr;
     }
 
@@ -398,8 +404,13 @@ private:
         if (pathIndex == 2)
             error = "the LV2 bundle is not built";
 #endif
+#ifdef ZBQX_LV2_URI
+        const std::string productUri = ZBQX_LV2_URI;
+#else
+        const std::string productUri;
+#endif
         if (error.empty())
-            opened = pathIndex == 2 ? lv2->open (bundle, "", error) : lv2->open ("", guitarixUri, error);
+            opened = pathIndex == 2 ? lv2->open (bundle, productUri, error) : lv2->open ("", guitarixUri, error);
         path = std::move (lv2);
 #else
         error = "built without lilv";

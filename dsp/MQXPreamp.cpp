@@ -180,8 +180,17 @@ int MQXPreamp::getActiveOversamplingIndex (int channel) const
 }
 
 //==============================================================================
-void MQXPreamp::setSampleRate (float rate)
+double MQXPreamp::usableSampleRate (double requested, double current)
 {
+    if (std::isnan (requested))
+        requested = current;
+
+    return std::isnan (requested) ? minSampleRate : std::clamp (requested, minSampleRate, maxSampleRate);
+}
+
+void MQXPreamp::setSampleRate (float requested)
+{
+    const auto rate = (float) usableSampleRate ((double) requested, (double) sampleRate);
     const std::lock_guard<std::mutex> lock (controlMutex);
     DspBase::setSampleRate (rate);
     inputGain.setSampleRate (rate);

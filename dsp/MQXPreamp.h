@@ -84,6 +84,8 @@ public:
     MQXPreamp();
     ~MQXPreamp() override;
 
+    // Rates outside minSampleRate..maxSampleRate are brought to the nearer end; a rate that is
+    // no number leaves the rate as it was. Every length and filter below stays finite.
     void setSampleRate (float rate) override;
     void reset() override;
     void clearState() override;
@@ -133,6 +135,12 @@ public:
     // Audio-thread data: read these only while no block runs and the worker is stopped.
     int getFadeLength() const { return fadeLength; }
     int getActiveOversamplingIndex (int channel) const;
+
+    // The rates the model runs at, as the AAX host accepts them.
+    static constexpr double minSampleRate = 1000.0;
+    static constexpr double maxSampleRate = 768000.0;
+    // A host's rate brought into that range; current when the host's is no number.
+    static double usableSampleRate (double requested, double current);
 
     // Lengths in samples at a host rate.
     static int onOffFadeLength (float rate);

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <utility>
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,6 +51,13 @@ QuitSignals::QuitSignals (std::function<void()> onQuit) : quit (std::move (onQui
 
     for (const auto signal : { SIGTERM, SIGINT })
         setHandler (signal, onQuitSignal);
+
+    // A signal held until now (from the process's start, or by the parent) arrives now.
+    sigset_t held;
+    sigemptyset (&held);
+    sigaddset (&held, SIGTERM);
+    sigaddset (&held, SIGINT);
+    pthread_sigmask (SIG_UNBLOCK, &held, nullptr);
 }
 
 QuitSignals::~QuitSignals()

@@ -1,5 +1,7 @@
 #include "StandaloneApp.h"
 
+#include "AppSettings.h"
+#include "NoDeviceNotice.h"
 #include "QuitSignals.h"
 
 #include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
@@ -7,8 +9,22 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <csignal>
+#include <iostream>
+
 namespace
 {
+// SIGTERM and SIGINT wait from the process's start until the app can quit on them: held here,
+// before any thread starts, so that every thread inherits the mask; QuitSignals lets them in.
+[[maybe_unused]] const bool quitSignalsHeld = []
+{
+    sigset_t held;
+    sigemptyset (&held);
+    sigaddset (&held, SIGTERM);
+    sigaddset (&held, SIGINT);
+    return pthread_sigmask (SIG_BLOCK, &held, nullptr) == 0;
+}();
+
 const char* const muteInputKey = "shouldMuteInput";
 const char* const audioSetupKey = "audioSetup";
 
@@ -46,9 +62,14 @@ juce::File StandaloneApp::settingsFile()
 
 void StandaloneApp::initialise (const juce::String&)
 {
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    settings = std::make_unique<juce::PropertiesFile> (settingsFile(), options);
+    // A quit asked for while the app starts is carried out once it has started.
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
+    settings = std::make_unique<AppSettings> (settingsFile());
+
+    if (const auto reason = settings->load(); reason.isNotEmpty())
+        std::cerr << getApplicationName() << ": the settings file " << settingsFile().getFullPathName() << " " << reason
+                  << "; starting with the default settings" << std::endl;
 
     // The client mutes the input until the user finds the setting; a guitarist must hear the
     // guitar at once. A mute the user chose is kept.
@@ -66,17 +87,24 @@ void StandaloneApp::initialise (const juce::String&)
     if (noDeviceChosen)
         preferRunningJack (window->getDeviceManager());
 
+    // With no JACK server and no sound card the window would be silent without a word.
+    noDeviceNotice = std::make_unique<NoDeviceNotice> (window->getDeviceManager(), *window,
+                                                       [this] { window->pluginHolder->showAudioSettingsDialog(); });
+
     window->setVisible (true);
-    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 }
 
 void StandaloneApp::shutdown()
 {
     quitSignals = nullptr;
+    noDeviceNotice = nullptr;
     window = nullptr;
 
-    if (settings != nullptr)
-        settings->saveIfNeeded();
+    juce::String error;
+
+    if (settings != nullptr && ! settings->saveIfNeeded (error))
+        std::cerr << getApplicationName() << ": the settings could not be saved to "
+                  << settingsFile().getFullPathName() << ": " << error << std::endl;
 }
 
 void StandaloneApp::systemRequestedQuit()

@@ -5,13 +5,17 @@
 
 #include <memory>
 
+class AppSettings;
+class NoDeviceNotice;
 class QuitSignals;
 
 namespace juce { class StandaloneFilterWindow; }
 
 // The standalone app: JUCE's standalone window and device handling around the product, with
 // its settings beside the editor's, the guitar heard from the first start (the input unmuted,
-// a running JACK server preferred), and SIGTERM and SIGINT quitting as the close button does.
+// a running JACK server preferred), and SIGTERM and SIGINT quitting as the close button does,
+// from the process's start. A settings file that cannot be read is left for the defaults,
+// said once on the standard error.
 class StandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -30,7 +34,8 @@ public:
     static juce::File settingsFile();
 
 private:
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<AppSettings> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<NoDeviceNotice> noDeviceNotice;
     std::unique_ptr<QuitSignals> quitSignals;
 };

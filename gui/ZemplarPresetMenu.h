@@ -235,7 +235,7 @@ public:
             return;
         }
 
-        currentPresetPath() = path;
+        setCurrentPresetPath (path);
         processor.presetCompareNeeded = true;
 
         auto& list = *editor.topPanel_->presetList;
@@ -253,11 +253,16 @@ public:
     std::map<int, juce::String> menuTexts;
 
 private:
-    juce::String& currentPresetPath()
+    juce::String currentPresetPath() const
     {
-        auto& program = processor.programs[processor.currentProgram.load()];
-        const int row = program.activeChannel;
-        return program.presetPath[row == 1 ? 1 : 0];
+        const int program = processor.currentProgram.load();
+        return processor.getPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0);
+    }
+
+    void setCurrentPresetPath (const juce::String& path)
+    {
+        const int program = processor.currentProgram.load();
+        processor.setPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0, path);
     }
 
     void resizeEditor (double factor)

@@ -102,8 +102,7 @@ public:
     // Shows a row's preset and sets the copy arrow from it, without touching the A and B buttons.
     void showRow (int row)
     {
-        const auto& program = processor.programs[processor.currentProgram.load()];
-        presetList->setDisplayedPreset (program.presetPath[row]);
+        presetList->setDisplayedPreset (processor.getPresetPath (processor.currentProgram.load(), row));
         page->copyButton->setToggleState (row != 0, juce::dontSendNotification);
     }
 

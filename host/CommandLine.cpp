@@ -98,6 +98,24 @@ bool CommandLine::parseNumber (const std::string& text, double& value)
     return end != nullptr && *end == 0 && std::isfinite (value);
 }
 
+bool CommandLine::checkOption (const std::vector<std::string>& args, size_t i, const std::set<std::string>& known,
+                               std::string& error)
+{
+    if (known.count (args[i]) == 0)
+    {
+        error = "unknown option " + args[i];
+        return false;
+    }
+
+    if (i + 1 >= args.size())
+    {
+        error = "option " + args[i] + " needs a value";
+        return false;
+    }
+
+    return true;
+}
+
 bool CommandLine::parseSetting (const std::string& text, Settings& settings, std::string& error)
 {
     const auto equals = text.find ('=');

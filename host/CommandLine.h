@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,11 @@ int fail (std::ostream& err, const std::string& message, int code = exitFailure)
 
 // A whole, finite number.
 bool parseNumber (const std::string& text, double& value);
+
+// Whether args[i] is one of the options known, each of which takes the value after it, and that
+// value is there; false with a reason ("unknown option" wherever the option stands).
+bool checkOption (const std::vector<std::string>& args, size_t i, const std::set<std::string>& known,
+                  std::string& error);
 
 // "ID=value" with a value from 0 to 1, added to settings; false with a reason.
 bool parseSetting (const std::string& text, Settings& settings, std::string& error);

@@ -62,11 +62,10 @@ bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::s
             continue;
         }
 
-        if (i + 1 >= args.size())
-        {
-            error = "option " + option + " needs a value";
+        static const std::set<std::string> guiOptions { "--state-in", "--screenshot", "--scale", "--set" };
+
+        if (! CommandLine::checkOption (args, i, guiOptions, error))
             return false;
-        }
 
         const auto& value = args[++i];
         double number = 0.0;
@@ -85,15 +84,10 @@ bool parseGui (const std::vector<std::string>& args, GuiOptions& options, std::s
 
             options.scale = number;
         }
-        else if (option == "--set")
+        else // --set
         {
             if (! CommandLine::parseSetting (value, options.sets, error))
                 return false;
-        }
-        else
-        {
-            error = "unknown option " + option;
-            return false;
         }
     }
 

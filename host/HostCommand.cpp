@@ -104,13 +104,12 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
 
     for (size_t i = 2; i < args.size(); ++i)
     {
+        static const std::set<std::string> renderOptions { "--in", "--out", "--state-in", "--state-out", "--rate",
+                                                           "--block", "--set", "--set-at" };
         const auto& option = args[i];
 
-        if (i + 1 >= args.size())
-        {
-            error = "option " + option + " needs a value";
+        if (! CommandLine::checkOption (args, i, renderOptions, error))
             return false;
-        }
 
         const auto& value = args[++i];
         double number = 0.0;
@@ -148,7 +147,7 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
             if (! CommandLine::parseSetting (value, options.sets, error))
                 return false;
         }
-        else if (option == "--set-at")
+        else // --set-at
         {
             const auto colon = value.find (':');
             CommandLine::Settings setting;
@@ -164,11 +163,6 @@ bool parseRender (const std::vector<std::string>& args, RenderOptions& options, 
                 return false;
 
             options.changes.emplace_back ((juce::int64) number, setting.front());
-        }
-        else
-        {
-            error = "unknown option " + option;
-            return false;
         }
     }
 

@@ -351,6 +351,126 @@ bool isSafeToParse (const char* utf8, size_t numBytes)
     return screen (utf8, numBytes, text);
 }
 
+namespace
+{
+// Walks the framework's binary value tree as its reader would, accepting only the flat form the
+// VST3 client writes.
+class ClientTreeScreen
+{
+public:
+    ClientTreeScreen (const unsigned char* begin, size_t size) : p (begin), end (begin + size) {}
+
+    bool passes()
+    {
+        constexpr int maxProperties = 16;
+        int properties = 0;
+
+        if (! skipName() || ! readCount (properties) || properties < 0 || properties > maxProperties)
+            return false;
+
+        for (int i = 0; i < properties; ++i)
+            if (! skipName() || ! skipPlainValue())
+                return false;
+
+        int children = 0;
+        return readCount (children) && children == 0;
+    }
+
+private:
+    const unsigned char* p;
+    const unsigned char* const end;
+
+    // A non-empty, nul-terminated name.
+    bool skipName()
+    {
+        const auto* nul = static_cast<const unsigned char*> (std::memchr (p, 0, (size_t) (end - p)));
+
+        if (nul == nullptr || nul == p)
+            return false;
+
+        p = nul + 1;
+        return true;
+    }
+
+    // The framework's compressed integer: a byte count (the top bit a sign), then the bytes.
+    bool readCount (int& value)
+    {
+        if (p == end)
+            return false;
+
+        const auto sizeByte = *p++;
+        const auto numBytes = (size_t) (sizeByte & 0x7f);
+
+        if (numBytes > 4 || (size_t) (end - p) < numBytes)
+            return false;
+
+        unsigned char bytes[4] = {};
+        std::memcpy (bytes, p, numBytes);
+        p += numBytes;
+        const auto magnitude = (int) juce::ByteOrder::littleEndianInt (bytes);
+        value = (sizeByte & 0x80) != 0 ? -magnitude : magnitude;
+        return true;
+    }
+
+    // A number or a flag, whose stored size is exactly its marker and its bytes.
+    bool skipPlainValue()
+    {
+        int size = 0;
+
+        if (! readCount (size) || size < 1 || p == end)
+            return false;
+
+        size_t payload = 0;
+
+        switch (*p)
+        {
+            case 1: payload = 4; break;             // int
+            case 2: case 3: payload = 0; break;     // true, false
+            case 4: case 6: payload = 8; break;     // double, 64-bit int
+            default: return false;
+        }
+
+        if ((size_t) size != payload + 1 || (size_t) (end - p) < payload + 1)
+            return false;
+
+        p += payload + 1;
+        return true;
+    }
+};
+} // namespace
+
+bool isDecodableVst3State (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0 || (size_t) sizeInBytes > maxClientStateBytes)
+        return false;
+
+    static constexpr char trailerName[] = "JUCEPrivateData";
+    constexpr size_t nameBytes = sizeof (trailerName) - 1;
+    constexpr size_t lengthBytes = 8, markerBytes = 8;
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto size = (size_t) sizeInBytes;
+
+    if (size < nameBytes + lengthBytes)
+        return true;
+
+    // The client reads the end as UTF-8 to compare it with the name, a byte past a lead byte
+    // at the very end.
+    for (size_t i = size - nameBytes; i < size; ++i)
+        if (bytes[i] >= 0x80)
+            return false;
+
+    if (std::memcmp (bytes + size - nameBytes, trailerName, nameBytes) != 0)
+        return true;
+
+    const auto treeBytes = (juce::uint64) juce::ByteOrder::littleEndianInt64 (bytes + size - nameBytes - lengthBytes);
+
+    if (treeBytes > size - nameBytes - lengthBytes - markerBytes)
+        return false;
+
+    const auto* tree = bytes + size - nameBytes - lengthBytes - treeBytes;
+    return treeBytes == 0 || ClientTreeScreen (tree, (size_t) treeBytes).passes();
+}
+
 std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes)
 {
     // The chunk is a magic number, a text length and the UTF-8 text, as the framework writes it

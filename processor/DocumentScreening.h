@@ -40,6 +40,20 @@ constexpr size_t maxAttributeReferenceCopyBytes = size_t (1) << 29;
 // so no string of the tree ever holds what is not a character.
 bool isSafeToParse (const char* utf8, size_t numBytes);
 
+// The most state a plug-in client takes from a host: a document at its bound with room for the
+// client's own data. A client reads no more than this from a host's stream.
+constexpr size_t maxClientStateBytes = maxDocumentBytes + 64 * 1024;
+
+// Whether the framework's VST3 client can decode a host's state of these bytes within them.
+// The client appends data of its own to our chunk: a marker, a tree holding its bypass flag, the
+// tree's length and a name at the very end; it trusts that length and the tree's counts and
+// sizes, and allocates and reads by them. A state passes when it is at most
+// maxClientStateBytes long, its last bytes are plain ASCII and, if they are that name, the
+// length leaves room for the marker and the tree is one the client writes: a few named numbers
+// or flags, no children, every count and size within the tree's bytes. Our own chunk in front
+// is screened by parseBinaryChunk.
+bool isDecodableVst3State (const void* data, int sizeInBytes);
+
 // Parses the framework's binary XML chunk; null when it is not one or is not safe to parse.
 std::unique_ptr<juce::XmlElement> parseBinaryChunk (const void* data, int sizeInBytes);
 

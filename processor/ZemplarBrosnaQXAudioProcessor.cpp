@@ -24,10 +24,17 @@ juce::AudioParameterFloat* makeKnob (const juce::String& id, const juce::String&
 bool isValidRow (int row) { return row >= 0 && row < ProgramSlot::numRows; }
 } // namespace
 
+// The app plays a guitar from one input on both outputs; the plug-in formats start stereo.
+juce::AudioProcessor::BusesProperties ZemplarBrosnaQXAudioProcessor::defaultBuses()
+{
+    const bool app = juce::PluginHostType::getPluginLoadedAs() == wrapperType_Standalone;
+    return BusesProperties()
+        .withInput ("Input", app ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 ZemplarBrosnaQXAudioProcessor::ZemplarBrosnaQXAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (defaultBuses()),
       presetExtension (presetFileExtension)
 {
     onBypass = new juce::AudioParameterBool (ParameterIds::onBypass, "onBypass", true);
@@ -73,6 +80,7 @@ ZemplarBrosnaQXAudioProcessor::~ZemplarBrosnaQXAudioProcessor()
 {
     // Its idle task tells the host through the parameters, which go before the amp model.
     preamp.stopWorker();
+    cancelPendingUpdate();
 }
 
 void ZemplarBrosnaQXAudioProcessor::addProcessorParameter (juce::AudioProcessorParameter* parameter,
@@ -126,7 +134,8 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
     if (grew)
         maxBlockSize = samplesPerBlock;
 
-    preamp.setSampleRate ((float) sampleRate);
+    // Whatever a host announces, the model runs at a rate it is made for (see MQXPreamp).
+    preamp.setSampleRate ((float) MQXPreamp::usableSampleRate (sampleRate, preamp.getSampleRate()));
     // Sized for the longest block any preparation announced (the amp model bounds it):
     // a block longer than the last announced one is then no reason to allocate.
     preamp.setBlockSize (maxBlockSize, grew);
@@ -217,12 +226,23 @@ void ZemplarBrosnaQXAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
 bool ZemplarBrosnaQXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
 
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
 
-    return layouts.getMainInputChannelSet() == out;
+    // The app takes its guitar from one input, however many a JACK patchbay connects.
+    if (wrapperType == wrapperType_Standalone)
+        return in == juce::AudioChannelSet::mono();
+
+    // A guitar track in a stereo mix: the mono path, heard on both sides. The AAX stem formats
+    // stay the matching pairs.
+    if (wrapperType != wrapperType_AAX && in == juce::AudioChannelSet::mono()
+        && out == juce::AudioChannelSet::stereo())
+        return true;
+
+    return in == out;
 }
 
 double ZemplarBrosnaQXAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -257,6 +277,7 @@ void ZemplarBrosnaQXAudioProcessor::setCurrentProgram (int index)
     controlsNeedRefresh = true;
     programChanged = true;
     presetCompareNeeded = true;
+    programChangeToReport.store (true, std::memory_order_release);
 }
 
 const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
@@ -264,6 +285,7 @@ const juce::String ZemplarBrosnaQXAudioProcessor::getProgramName (int index)
     if (index < 0 || index >= numPrograms)
         return {};
 
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     const auto& program = programs[index];
     const int row = program.activeChannel;
 
@@ -347,6 +369,8 @@ void ZemplarBrosnaQXAudioProcessor::requestDspPush()
 // left to the worker's next poll misses the blocks a host runs right after the load.
 void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 {
+    askToReportProgramChange();
+
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
@@ -356,6 +380,8 @@ void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 // Between a release and the next preparation what was moved waits for the preparation.
 void ZemplarBrosnaQXAudioProcessor::notifyHostFromWorker()
 {
+    askToReportProgramChange();
+
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
@@ -411,6 +437,19 @@ bool ZemplarBrosnaQXAudioProcessor::isNotifyingThread() const
             return true;
 
     return false;
+}
+
+// Posting to the message thread allocates and locks: never on the audio thread.
+void ZemplarBrosnaQXAudioProcessor::askToReportProgramChange()
+{
+    if (programChangeToReport.load (std::memory_order_acquire) && programChangeToReport.exchange (false))
+        triggerAsyncUpdate();
+}
+
+// On the message thread, with the program's values in the parameters.
+void ZemplarBrosnaQXAudioProcessor::handleAsyncUpdate()
+{
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void ZemplarBrosnaQXAudioProcessor::setParameterValue (int index, float value)
@@ -492,6 +531,7 @@ void ZemplarBrosnaQXAudioProcessor::writeRowValues (juce::XmlElement& parent, in
 
 juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildStateXml (bool presetForm)
 {
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     auto root = createDocumentRoot();
     auto* properties = createPropertiesElement();
 
@@ -541,6 +581,7 @@ juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildStateXml (bool presetForm)
 
 juce::XmlElement ZemplarBrosnaQXAudioProcessor::buildProgramXml()
 {
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
     auto root = createDocumentRoot();
     auto* properties = createPropertiesElement();
 
@@ -614,11 +655,35 @@ int ZemplarBrosnaQXAudioProcessor::loadStateXml (const juce::XmlElement* xml, bo
     if (xml == nullptr)
         return loadNothing;
 
-    const int result = presetForm ? loadPresetForm (*xml) : loadFullForm (*xml);
+    const int result = loadDocument (*xml, presetForm);
     notifyHostOfMovedParameters();
     // The push the load asked for is done now, not at the worker's next idle look.
     preamp.wakeWorker();
     return result;
+}
+
+int ZemplarBrosnaQXAudioProcessor::loadDocument (const juce::XmlElement& xml, bool presetForm)
+{
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    return presetForm ? loadPresetForm (xml) : loadFullForm (xml);
+}
+
+juce::String ZemplarBrosnaQXAudioProcessor::getPresetPath (int program, int row) const
+{
+    if (program < 0 || program >= numPrograms || ! isValidRow (row))
+        return {};
+
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    return programs[program].presetPath[row];
+}
+
+void ZemplarBrosnaQXAudioProcessor::setPresetPath (int program, int row, const juce::String& path)
+{
+    if (program < 0 || program >= numPrograms || ! isValidRow (row))
+        return;
+
+    const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+    programs[program].presetPath[row] = path;
 }
 
 int ZemplarBrosnaQXAudioProcessor::loadPresetForm (const juce::XmlElement& xml)
@@ -782,10 +847,17 @@ void ZemplarBrosnaQXAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void ZemplarBrosnaQXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
+    auto xml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
 
-    if (lastStateXml != nullptr)
-        loadStateXml (lastStateXml.get(), false);
+    {
+        const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+        lastStateXml = std::move (xml);
+
+        if (lastStateXml != nullptr)
+            loadFullForm (*lastStateXml);
+    }
+
+    notifyHostOfMovedParameters();
 }
 
 void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -795,8 +867,14 @@ void ZemplarBrosnaQXAudioProcessor::getCurrentProgramStateInformation (juce::Mem
 
 void ZemplarBrosnaQXAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
-    loadProgramForm (lastStateXml.get());
+    auto xml = DocumentScreening::parseBinaryChunk (data, sizeInBytes);
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock (stateMutex);
+        lastStateXml = std::move (xml);
+        loadProgramForm (lastStateXml.get());
+    }
+
     notifyHostOfMovedParameters();
     preamp.wakeWorker();
 }

@@ -25,8 +25,14 @@
 // the message manager's thread id. A state, preset or program-state load tells it before it
 // returns, on the loading thread (a document load is never real-time work). Nothing of ours
 // is held while JUCE tells the listeners: the audio thread takes the same listener locks.
+//
+// A host that keeps its own view of the values (a VST3 host reads them from the controller)
+// reads them again after a program change: the change is reported as one on the message thread
+// (updateHostDisplay), asked for from the worker or a loading thread, never from the audio
+// thread.
 class ZemplarBrosnaQXAudioProcessor : public juce::AudioProcessor,
-                                      public juce::AudioProcessorParameter::Listener
+                                      public juce::AudioProcessorParameter::Listener,
+                                      private juce::AsyncUpdater
 {
 public:
     static constexpr int numPrograms = 12;
@@ -84,6 +90,10 @@ public:
     int loadStateXml (const juce::XmlElement* xml, bool presetForm);
     bool isPresetModified (const juce::XmlElement* xml) const;
 
+    // The preset file a program's row shows (the editor's list and menu).
+    juce::String getPresetPath (int program, int row) const;
+    void setPresetPath (int program, int row, const juce::String& path);
+
     // Synchronous full push, for a preparation (no block runs meanwhile).
     void pushAllParametersToDsp();
     void initPrograms();
@@ -117,6 +127,14 @@ public:
     juce::String presetExtension;
 
 private:
+    static BusesProperties defaultBuses();
+    // Held by the state, preset and program-name calls, which hosts may make on two non-audio
+    // threads at once (a background save while the message thread loads): the preset paths
+    // and lastStateXml are theirs. Never taken on the audio thread, and released before the
+    // host is told of what a load moved. Recursive: a host may ask for a name while a load
+    // tells it of a change.
+    mutable std::recursive_mutex stateMutex;
+
     // Parameters a program change moved that the host has not been told of yet, one bit each;
     // and the threads telling it, whose echo in parameterValueChanged is ignored (the worker
     // and a loading thread or two may tell at once).
@@ -127,6 +145,8 @@ private:
     // what listens (its parameters) right after the release, which therefore waits for a
     // report in progress (workerReports) to end. releaseMutex only guards that wait; nobody
     // holds it while telling.
+    // A program change the host has not been told of as one yet.
+    std::atomic<bool> programChangeToReport { false };
     std::atomic<bool> workerMayNotify { false };
     std::atomic<int> workerReports { 0 };
     std::mutex releaseMutex;
@@ -141,12 +161,15 @@ private:
     void notifyHostFromWorker();
     void tellListenersOfMovedParameters();
     bool isNotifyingThread() const;
+    void askToReportProgramChange();
+    void handleAsyncUpdate() override;
     float dspValue (int index) const;
     void writeRowValues (juce::XmlElement& parent, int program, int row) const;
     void writeValueElement (juce::XmlElement& parent, int program, int row, int paramIndex,
                             int numSteps, bool isChoice) const;
     void applyValueElements (const juce::XmlElement* first);
     void storeValueElements (const juce::XmlElement* first, int program, int row);
+    int loadDocument (const juce::XmlElement& xml, bool presetForm);
     int loadFullForm (const juce::XmlElement& xml);
     int loadPresetForm (const juce::XmlElement& xml);
     void loadProgramForm (const juce::XmlElement* xml);

@@ -55,7 +55,8 @@ fi
 
 name="$(basename "$input" .wav)"
 output="$out_dir/$name-brosna-qx.wav"
-HOME="${HOME:-$root}" "$build/host/zbqx-host" render "$build/plugin/ZemplarBrosnaQX.aaxdll" \
+# A render needs no display: none of the session's is handed to it.
+HOME="${HOME:-$root}" env -u DISPLAY "$build/host/zbqx-host" render "$build/plugin/ZemplarBrosnaQX.aaxdll" \
     --in "$input" --out "$output"
 
 echo "input:  $input"

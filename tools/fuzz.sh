@@ -13,6 +13,8 @@
 #   ZBQX_FUZZ_JOBS      targets fuzzed at once (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The fuzz targets need no display: none of the session's is handed to them.
+unset DISPLAY
 
 seconds="${ZBQX_FUZZ_SECONDS:-180}"
 limit="${ZBQX_FUZZ_LIMIT:-$((seconds + 120))}"

@@ -9,7 +9,7 @@ packages=(
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev \
     fonts-open-sans fonts-dejavu-core xvfb xauth sox \
     libx11-dev libxtst-dev nlohmann-json3-dev \
-    libasound2-dev libjack-jackd2-dev jackd2 lv2-dev liblilv-dev lilv-utils
+    libasound2-dev libjack-jackd2-dev jackd2 lv2-dev liblilv-dev lilv-utils lv2file jalv
 )
 
 missing=()

@@ -5,6 +5,9 @@
 # test has a time limit of its own; --timeout bounds any test that lacks one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Nothing here reaches the display of the session that runs it; tests that need one start
+# their own.
+unset DISPLAY
 bash tools/install-deps.sh
 jobs="$(nproc)"
 

@@ -158,7 +158,7 @@ public:
 
         const auto document = DocumentScreening::parseFile (file);
         const int result = processor.loadStateXml (document.get(), true);
-        currentPresetPath() = file.getFullPathName();
+        setCurrentPresetPath (file.getFullPathName());
 
         if (result == Processor::loadNewerPreset)
             showNewerVersionAlert (file.getFileName(), nullptr, {});
@@ -242,11 +242,16 @@ public:
     std::unique_ptr<ComboBox> presetCombo;
 
 private:
-    juce::String& currentPresetPath()
+    juce::String currentPresetPath() const
     {
-        auto& program = processor.programs[processor.currentProgram.load()];
-        const int row = program.activeChannel;
-        return program.presetPath[row == 1 ? 1 : 0];
+        const int program = processor.currentProgram.load();
+        return processor.getPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0);
+    }
+
+    void setCurrentPresetPath (const juce::String& path)
+    {
+        const int program = processor.currentProgram.load();
+        processor.setPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0, path);
     }
 
     juce::File fileAt (int index) const

@@ -199,7 +199,7 @@ std::vector<std::string> childEnvironment (const VirtualDisplay* display)
     std::vector<std::string> environment;
 
     for (char** e = environ; *e != nullptr; ++e)
-        if (display == nullptr || std::string (*e).rfind ("DISPLAY=", 0) != 0)
+        if (std::string (*e).rfind ("DISPLAY=", 0) != 0)
             environment.emplace_back (*e);
 
     if (display != nullptr)

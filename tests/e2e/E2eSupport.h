@@ -71,7 +71,8 @@ size_t distinctColours (const juce::Image& image);
 // and the test fails, when none comes up.
 std::unique_ptr<VirtualDisplay> startDisplay();
 
-// This process's environment for a child; DISPLAY names the display when there is one.
+// This process's environment for a child; DISPLAY names the display when there is one, and
+// none (not one inherited from a desktop session) when there is none.
 std::vector<std::string> childEnvironment (const VirtualDisplay* display);
 
 // Runs a shell command with the arguments quoted after it; with onDisplay, on a virtual display

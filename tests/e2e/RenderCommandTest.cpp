@@ -268,6 +268,36 @@ INSTANTIATE_TEST_SUITE_P (
         FailureCase { "SetAtPastTheInput", { "--in", "@in.wav", "--out", "@out.wav", "--set-at", "9600:ZBQX_000300=0.5" }, 2 }),
     [] (const ::testing::TestParamInfo<FailureCase>& info) { return std::string (info.param.name); });
 
+// An option a command does not know is named as unknown wherever it stands, the last word of
+// the line too; a known option at the end is the one that lacks its value.
+TEST_F (RenderCommand, AnUnknownOptionIsNamedWhereverItStands)
+{
+    const auto plugin = e2e::pluginPath(), in = arg ("in.wav"), out = arg ("out.wav");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        { { "render", plugin, "--bogus", "--in", in, "--out", out }, "unknown option --bogus" },
+        { { "render", plugin, "--in", in, "--bogus", "1", "--out", out }, "unknown option --bogus" },
+        { { "render", plugin, "--in", in, "--out", out, "--bogus", "1" }, "unknown option --bogus" },
+        { { "render", plugin, "--in", in, "--out", out, "--bogus" }, "unknown option --bogus" },
+        { { "render", plugin, "--bogus" }, "unknown option --bogus" },
+        { { "render", plugin, "--in", in, "--out", out, "--block" }, "option --block needs a value" },
+        { { "gui", plugin, "--about", "--bogus" }, "unknown option --bogus" },
+        { { "gui", plugin, "--screenshot" }, "option --screenshot needs a value" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args[0] + " ... " + c.args.back());
+        const auto result = e2e::runHost (c.args);
+        EXPECT_EQ (result.exitCode, 2);
+        EXPECT_EQ (result.err, "zbqx-host: error: " + c.error + "\n");
+        EXPECT_FALSE (path ("out.wav").exists());
+    }
+}
+
 TEST_F (RenderCommand, MissingPluginFails)
 {
     std::vector<std::string> args { "render", arg ("none.aaxdll"), "--in", arg ("in.wav"), "--out", arg ("out.wav") };

@@ -34,7 +34,8 @@ const juce::String vst3Library = juce::File (ZBQX_VST3_BUNDLE).getChildFile ("Co
 TEST (BundleFiles, EachLibraryExportsOnlyItsFormatsEntryPoints)
 {
     const struct { juce::String library; std::set<juce::String> exports; } cases[] = {
-        { lv2Library, { "lv2_descriptor", "lv2ui_descriptor" } },
+        { lv2Library, ZBQX_LV2_HAS_UI ? std::set<juce::String> { "lv2_descriptor", "lv2ui_descriptor" }
+                                      : std::set<juce::String> { "lv2_descriptor" } },
         { vst3Library, { "GetPluginFactory", "ModuleEntry", "ModuleExit" } },
     };
 
@@ -53,7 +54,8 @@ TEST (BundleFiles, TheInstallCommandPutsTheBundlesAndTheAppWhereHostsAndTheShell
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     for (const auto* path : { ".lv2/ZemplarBrosnaQX.lv2/ZemplarBrosnaQX.so", ".lv2/ZemplarBrosnaQX.lv2/manifest.ttl",
-                              ".lv2/ZemplarBrosnaQX.lv2/dsp.ttl", ".lv2/ZemplarBrosnaQX.lv2/ui.ttl",
+                              ".lv2/ZemplarBrosnaQX.lv2/dsp.ttl", ".lv2/ZemplarBrosnaQX.lv2/presets.ttl",
+                              ZBQX_LV2_HAS_UI ? ".lv2/ZemplarBrosnaQX.lv2/ui.ttl" : ".lv2/ZemplarBrosnaQX.lv2/dsp.ttl",
                               ".vst3/ZemplarBrosnaQX.vst3/Contents/x86_64-linux/ZemplarBrosnaQX.so",
                               ".local/bin/ZemplarBrosnaQX" })
         EXPECT_TRUE (prefix.getChildFile (path).existsAsFile()) << path;
@@ -65,5 +67,6 @@ TEST (BundleFiles, TheInstallCommandPutsTheBundlesAndTheAppWhereHostsAndTheShell
     setenv ("LV2_PATH", prefix.getChildFile (".lv2").getFullPathName().toRawUTF8(), 1);
     const auto list = FormatsTest::run ({ ZBQX_LV2LS_PATH });
     setenv ("LV2_PATH", buildPath.toRawUTF8(), 1);
-    EXPECT_EQ (list.output.trim(), ZBQX_LV2_URI);
+    EXPECT_EQ (juce::StringArray::fromLines (list.output.trim()),
+               juce::StringArray (ZBQX_LV2_URI, ZBQX_LV2_URI "#mono"));
 }

@@ -25,7 +25,7 @@ juce::File freshFolder (const juce::String& name)
     return folder;
 }
 
-Process::Process (const std::vector<std::string>& arguments, const juce::File& outputFile)
+Process::Process (const std::vector<std::string>& arguments, const juce::File& outputFile, bool withInput)
 {
     std::vector<char*> argv;
 
@@ -39,6 +39,14 @@ Process::Process (const std::vector<std::string>& arguments, const juce::File& o
     if (output < 0)
         return;
 
+    int pipeEnds[2] { -1, -1 };
+
+    if (withInput && ::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+    {
+        ::close (output);
+        return;
+    }
+
     pid = ::fork();
 
     if (pid == 0)
@@ -49,15 +57,28 @@ Process::Process (const std::vector<std::string>& arguments, const juce::File& o
         ::prctl (PR_SET_PDEATHSIG, SIGKILL);
         ::dup2 (output, 1);
         ::dup2 (output, 2);
+
+        if (pipeEnds[0] >= 0)
+            ::dup2 (pipeEnds[0], 0);
+
         ::execve (argv[0], argv.data(), environ);
         ::_exit (127);
     }
 
     ::close (output);
+
+    if (pipeEnds[0] >= 0)
+    {
+        ::close (pipeEnds[0]);
+        input = pipeEnds[1];
+    }
 }
 
 Process::~Process()
 {
+    if (input >= 0)
+        ::close (input);
+
     if (pid <= 0 || reaped)
         return;
 
@@ -68,6 +89,14 @@ Process::~Process()
         ::kill (-pid, SIGKILL);
         waitForExit (5000);
     }
+}
+
+bool Process::send (const std::string& text) const
+{
+    // A program that has ended makes the write fail instead of ending the test.
+    static const auto noBrokenPipeSignal = ::signal (SIGPIPE, SIG_IGN);
+    (void) noBrokenPipeSignal;
+    return input >= 0 && ::write (input, text.data(), text.size()) == (ssize_t) text.size();
 }
 
 void Process::signal (int number) const

@@ -20,13 +20,15 @@ juce::File freshFolder (const juce::String& name);
 class Process
 {
 public:
-    Process (const std::vector<std::string>& arguments, const juce::File& outputFile);
+    // withInput: the program reads its standard input from a pipe that send() writes to.
+    Process (const std::vector<std::string>& arguments, const juce::File& outputFile, bool withInput = false);
     ~Process();
 
     Process (const Process&) = delete;
     Process& operator= (const Process&) = delete;
 
     bool started() const { return pid > 0; }
+    bool send (const std::string& text) const;
     void signal (int number) const;
     // Waits up to the time given; the exit status (as waitpid gives it), or -1 if still running.
     int waitForExit (int milliseconds);
@@ -34,6 +36,7 @@ public:
 
 private:
     pid_t pid = -1;
+    int input = -1;
     bool reaped = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -83,6 +84,34 @@ const struct { const char* name; float value; } changedValues[] = {
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// The program a VST3 plug-in itself holds, as its own document in its state says; -1 when the
+// state says none. Reading the state also hands the plug-in what the host still holds for it.
+int programInVst3State (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state, component;
+    instance.getStateInformation (state);
+    const auto host = juce::AudioPluginInstance::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* componentState = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+
+    if (componentState == nullptr || ! component.fromBase64Encoding (componentState->getAllSubText()))
+        return -1;
+
+    const auto document = juce::AudioPluginInstance::getXmlFromBinary (component.getData(), (int) component.getSize());
+    std::function<int (const juce::XmlElement&)> find = [&] (const juce::XmlElement& e)
+    {
+        if (e.hasAttribute ("activePreset"))
+            return e.getIntAttribute ("activePreset");
+
+        for (auto* child : e.getChildIterator())
+            if (const auto program = find (*child); program >= 0)
+                return program;
+
+        return -1;
+    };
+
+    return document != nullptr ? find (*document) : -1;
 }
 
 // A few blocks and the message loop: an LV2 plug-in tells its host the values it holds from
@@ -184,14 +213,14 @@ TEST_P (HostedFormat, TakesEveryParameterAndTheProgramFromTheAudioThread)
     }
 
     const auto input = FormatsTest::testSignal (blockSize * 4, sampleRate);
-    std::atomic<bool> done { false };
+    const bool vst3 = juce::String (GetParam()) == "VST3";
+    std::atomic<bool> done { false }, programSent { false }, programTaken { false };
 
     // The audio thread changes the program first, then every parameter, and plays blocks
     // between the changes, as a host's automation does.
     std::thread audioThread ([&]
     {
-        // Blocks come at the pace of a real device, so what a format hands to the message
-        // thread has arrived before the next change.
+        // Blocks come at the pace of a real device.
         const auto play = [&]
         {
             auto audio = input;
@@ -201,6 +230,17 @@ TEST_P (HostedFormat, TakesEveryParameterAndTheProgramFromTheAudioThread)
 
         instance->setCurrentProgram (6);
         play();
+
+        // JUCE's VST3 client takes a program change from the host on the message thread: the
+        // changes that follow wait until the plug-in holds the program (a busy message thread
+        // is late), as they would follow a user's choice of program.
+        if (vst3)
+        {
+            programSent = true;
+
+            for (int i = 0; i < 200 && ! programTaken; ++i)
+                play();
+        }
 
         for (size_t i = 0; i < parameters.size(); ++i)
         {
@@ -212,10 +252,20 @@ TEST_P (HostedFormat, TakesEveryParameterAndTheProgramFromTheAudioThread)
     });
 
     while (! done)
+    {
         pumpMessages (10);
+
+        if (programSent && ! programTaken && programInVst3State (*instance) == 6)
+            programTaken = true;
+    }
 
     audioThread.join();
     pumpMessages (200);
+
+    if (vst3)
+    {
+        EXPECT_TRUE (programTaken) << "the plug-in did not take the program";
+    }
 
     // What the plug-in itself keeps: its state, given to a fresh instance.
     juce::MemoryBlock state;
@@ -301,6 +351,9 @@ TEST_P (HostedFormat, StateRoundTripsToTheSameSound)
 
 TEST_P (HostedFormat, OpensTheEditorAtItsSavedSize)
 {
+    if (juce::String (GetParam()) == "LV2" && ZBQX_LV2_HAS_UI == 0)
+        GTEST_SKIP() << "the LV2 bundle is built without its UI";
+
     // The design size and one and a half times it.
     const struct { int width, height; } sizes[] = { { 650, 530 }, { 975, 795 } };
 

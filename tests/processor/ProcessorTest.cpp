@@ -2,8 +2,10 @@
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -178,30 +180,96 @@ TEST (Processor, FixedAnswersOfTheFramework)
     EXPECT_NE (dynamic_cast<ZemplarBrosnaQXAudioProcessor*> (made.get()), nullptr);
 }
 
-TEST (Processor, AcceptsMonoToMonoAndStereoToStereoOnly)
+TEST (Processor, AcceptsMatchingLayoutsMonoToStereoOutsideAaxAndOneInputInTheApp)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool supported; };
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    struct Case { Set in, out; bool supported, supportedByAax, supportedByApp; };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::disabled(), Set::mono(), false },
-        { Set::disabled(), Set::disabled(), false },
+        { Set::mono(), Set::mono(), true, true, true },
+        { Set::stereo(), Set::stereo(), true, true, false },
+        { Set::mono(), Set::stereo(), true, false, true },
+        { Set::stereo(), Set::mono(), false, false, false },
+        { Set::create5point1(), Set::create5point1(), false, false, false },
+        { Set::mono(), Set::create5point1(), false, false, false },
+        { Set::disabled(), Set::mono(), false, false, false },
+        { Set::disabled(), Set::stereo(), false, false, false },
+        { Set::disabled(), Set::disabled(), false, false, false },
     };
 
-    ZemplarBrosnaQXAudioProcessor p;
-
-    for (const auto& c : cases)
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_AAX, juce::AudioProcessor::wrapperType_VST3,
+                                juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_Standalone,
+                                juce::AudioProcessor::wrapperType_Undefined })
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.supported)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        ZemplarBrosnaQXAudioProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (p.wrapperType, wrapper);
+        const bool aax = wrapper == Wrapper::wrapperType_AAX, app = wrapper == Wrapper::wrapperType_Standalone;
+
+        for (const auto& c : cases)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (c.in);
+            layout.outputBuses.add (c.out);
+            EXPECT_EQ (p.isBusesLayoutSupported (layout), aax ? c.supportedByAax : app ? c.supportedByApp : c.supported)
+                << juce::AudioProcessor::getWrapperTypeDescription (wrapper) << ": "
+                << c.in.getDescription() << " -> " << c.out.getDescription();
+        }
     }
+}
+
+TEST (Processor, MonoToStereoRunsTheMonoPathOnBothOutputs)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    ZemplarBrosnaQXAudioProcessor spread;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ZemplarBrosnaQXAudioProcessor mono;
+
+    juce::AudioProcessor::BusesLayout monoToStereo, monoToMono;
+    monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
+    monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    monoToMono.inputBuses.add (juce::AudioChannelSet::mono());
+    monoToMono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (spread.setBusesLayout (monoToStereo));
+    ASSERT_TRUE (mono.setBusesLayout (monoToMono));
+
+    constexpr int blockSize = 256, numBlocks = 40;
+    spread.setNonRealtime (true);
+    mono.setNonRealtime (true);
+    spread.prepareToPlay (48000.0, blockSize);
+    mono.prepareToPlay (48000.0, blockSize);
+    juce::MidiBuffer midi;
+    float loudest = 0.0f;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        juce::AudioBuffer<float> two (2, blockSize), one (1, blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto t = (float) (b * blockSize + i);
+            const auto guitar = 0.4f * std::sin (0.031f * t) * std::exp (-0.0002f * t);
+            two.setSample (0, i, guitar);
+            // What a host leaves in the unused channel is not heard.
+            two.setSample (1, i, 0.9f);
+            one.setSample (0, i, guitar);
+        }
+
+        spread.processBlock (two, midi);
+        mono.processBlock (one, midi);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_EQ (two.getSample (0, i), one.getSample (0, i)) << "block " << b << ", sample " << i;
+            ASSERT_EQ (two.getSample (1, i), one.getSample (0, i)) << "block " << b << ", sample " << i;
+        }
+
+        loudest = std::max (loudest, one.getMagnitude (0, blockSize));
+    }
+
+    // The amp was heard, not silence on both.
+    EXPECT_GT (loudest, 0.05f);
 }
 
 TEST (Processor, ProgramChangeOutsideTheTableDoesNothing)

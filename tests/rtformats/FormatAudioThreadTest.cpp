@@ -198,8 +198,11 @@ void silenceAtTheEnd (const HostChanges& host, int block)
 
 constexpr int blocksWithSilence = automatedBlocks + 4 * 96;
 
-// A choice's index as the LV2 parameter's own value, a knob's value as it is.
+// A choice's index as the LV2 control port takes it, a knob's value as it is.
 float lv2Value (const Parameter&, double value) { return (float) value; }
+
+// The bundle's two plug-ins.
+const char* const lv2Uris[] = { ZBQX_LV2_URI, ZBQX_LV2_URI "#mono" };
 
 double vst3Value (const Parameter& parameter, double value)
 {
@@ -213,7 +216,7 @@ TEST (FormatAudioThread, CounterSeesCallsInsideThePlugIns)
 
     // Instantiating allocates and locks inside the plug-in libraries: the counter sees into
     // modules loaded at run time.
-    Lv2Host lv2 (ZBQX_LV2_BUNDLE);
+    Lv2Host lv2 (ZBQX_LV2_BUNDLE, ZBQX_LV2_URI);
     ASSERT_TRUE (lv2.ok()) << lv2.error();
     std::string reason;
     audioThreadCalls::start (hostPolicy);
@@ -351,16 +354,20 @@ TEST (FormatAudioThread, PlainBlocksCallNothing)
 {
     ZBQX_SKIP_WITHOUT_COUNTER();
 
-    Lv2Host lv2 (ZBQX_LV2_BUNDLE);
-    ASSERT_TRUE (lv2.ok()) << lv2.error();
     std::string reason;
-    auto lv2Instance = lv2.instantiate (rate, blockSize, reason);
-    ASSERT_NE (lv2Instance, nullptr) << reason;
 
-    const auto lv2Run = runOnAudioThread (400, [] (int) {}, [&] (const float* const* in, float* const* out, int n)
-                                          { lv2Instance->run (in, out, n); });
-    EXPECT_EQ (lv2Run.counts.total(), 0u) << "LV2: " << describe (lv2Run);
-    EXPECT_GT (lv2Run.loudest, 1e-3f);
+    for (const auto* uri : lv2Uris)
+    {
+        Lv2Host lv2 (ZBQX_LV2_BUNDLE, uri);
+        ASSERT_TRUE (lv2.ok()) << lv2.error();
+        auto lv2Instance = lv2.instantiate (rate, blockSize, reason);
+        ASSERT_NE (lv2Instance, nullptr) << reason;
+
+        const auto lv2Run = runOnAudioThread (400, [] (int) {}, [&] (const float* const* in, float* const* out, int n)
+                                              { lv2Instance->run (in, out, n); });
+        EXPECT_EQ (lv2Run.counts.total(), 0u) << uri << ": " << describe (lv2Run);
+        EXPECT_GT (lv2Run.loudest, 1e-3f);
+    }
 
     Vst3Host vst3 (ZBQX_VST3_BUNDLE);
     ASSERT_TRUE (vst3.ok()) << vst3.error();
@@ -377,24 +384,29 @@ TEST (FormatAudioThread, Lv2ChangesInTheRunCallNothing)
 {
     ZBQX_SKIP_WITHOUT_COUNTER();
 
-    Lv2Host lv2 (ZBQX_LV2_BUNDLE);
-    ASSERT_TRUE (lv2.ok()) << lv2.error();
-    std::string reason;
-    auto instance = lv2.instantiate (rate, blockSize, reason);
-    ASSERT_NE (instance, nullptr) << reason;
+    for (const auto* uri : lv2Uris)
+    {
+        SCOPED_TRACE (uri);
+        Lv2Host lv2 (ZBQX_LV2_BUNDLE, uri);
+        ASSERT_TRUE (lv2.ok()) << lv2.error();
+        std::string reason;
+        auto instance = lv2.instantiate (rate, blockSize, reason);
+        ASSERT_NE (instance, nullptr) << reason;
 
-    // LV2 has no program change inside the run (a preset is a state restore, off the audio
-    // thread); the host's bypass is the enabled port.
-    bool sent = true;
-    const HostChanges host { [&] (const Parameter& p, double v) { sent = instance->setParameter (p.id, lv2Value (p, v)) && sent; },
-                             [&] (bool bypassed) { instance->setEnabled (! bypassed); },
-                             nullptr };
+        // LV2 has no program change inside the run (a preset is port values and a state
+        // restore, off the audio thread); the host's bypass is the enabled port. The controls
+        // are ports the plug-in reads at each run.
+        bool sent = true;
+        const HostChanges host { [&] (const Parameter& p, double v) { sent = instance->setControl (p.title, lv2Value (p, v)) && sent; },
+                                 [&] (bool bypassed) { instance->setEnabled (! bypassed); },
+                                 nullptr };
 
-    const auto run = runOnAudioThread (blocksWithSilence, [&] (int block) { silenceAtTheEnd (host, block); },
-                                       [&] (const float* const* in, float* const* out, int n) { instance->run (in, out, n); });
+        const auto run = runOnAudioThread (blocksWithSilence, [&] (int block) { silenceAtTheEnd (host, block); },
+                                           [&] (const float* const* in, float* const* out, int n) { instance->run (in, out, n); });
 
-    EXPECT_TRUE (sent);
-    expectNothingCalledAndSilentAtTheEnd (run);
+        EXPECT_TRUE (sent);
+        expectNothingCalledAndSilentAtTheEnd (run);
+    }
 }
 
 TEST (FormatAudioThread, Vst3ChangesInTheProcessCallNothing)
@@ -436,12 +448,12 @@ TEST (FormatTeardown, RightAfterAChangeWaitsOutNoTimeOut)
     std::string reason;
 
     {
-        Lv2Host lv2 (ZBQX_LV2_BUNDLE);
+        Lv2Host lv2 (ZBQX_LV2_BUNDLE, ZBQX_LV2_URI);
         ASSERT_TRUE (lv2.ok()) << lv2.error();
         auto instance = lv2.instantiate (rate, blockSize, reason);
         ASSERT_NE (instance, nullptr) << reason;
         instance->run (in, out, blockSize);
-        ASSERT_TRUE (instance->setParameter (oversampling.id, 3.0f));
+        ASSERT_TRUE (instance->setControl (oversampling.title, 3.0f));
         instance->run (in, out, blockSize);
 
         audioThreadCalls::start (hostPolicy);

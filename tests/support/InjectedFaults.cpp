@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -71,19 +72,30 @@ int failingRename (const char* from, const char* to)
         renameSignal = 0;
 
         // A new thread starts with this thread's mask; the other threads of a process have
-        // their own, which let the signal in.
+        // their own, which let the signal in. This thread goes on once that thread runs and
+        // signals itself (a busy machine may start it late), after the pause.
         if (signalFromThread)
+        {
+            static std::atomic<bool> signalling;
+            signalling = false;
             std::thread ([signal]
                          {
                              sigset_t one;
                              sigemptyset (&one);
                              sigaddset (&one, signal);
                              ::pthread_sigmask (SIG_UNBLOCK, &one, nullptr);
+                             signalling = true;
                              ::pthread_kill (::pthread_self(), signal);
                          })
                 .detach();
+
+            for (int waited = 0; ! signalling && waited < 10000; ++waited)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
         else
+        {
             ::kill (::getpid(), signal);
+        }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (signalPause));
     }

@@ -42,7 +42,8 @@ public:
 
     // When the first rename to a path that contains this text begins, the signal is sent: to
     // the process with kill, or from a new thread to that thread, so that its handler runs
-    // there while this thread goes on after a pause of pauseMilliseconds.
+    // there while this thread goes on after a pause of pauseMilliseconds (counted from when
+    // that thread sends it).
     void signalOnRenameTo (const std::string& text, int signal, bool fromAnotherThread = false, int pauseMilliseconds = 0);
 
 private:

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
@@ -12,15 +10,16 @@
 #include <string>
 #include <vector>
 
-// A small LV2 host on lilv, as a DAW hosts: it loads one bundle (and nothing from the user's
-// LV2 folders), gives the plug-in the features a JUCE plug-in asks for (URID map and unmap,
-// options with the block lengths and the sample rate, bounded block length), sends parameter
-// values as patch:Set messages on the control atom port, and saves and restores state.
+// A small LV2 host on lilv, as a plain host hosts: it loads one bundle (and nothing from the
+// user's or the system's LV2 folders), picks one plug-in of it by URI, gives it the URID map
+// and unmap and, unless told otherwise, options with the block lengths and the sample rate and
+// bounded block length; it sets the plug-in's controls through their ports, by symbol, and
+// saves and restores state with the port values.
 class Lv2Host
 {
 public:
-    // Loads the bundle folder; ok() tells whether it holds a plug-in lilv can host.
-    explicit Lv2Host (const std::string& bundlePath);
+    // Loads the bundle folder; ok() tells whether it holds the plug-in lilv can host.
+    Lv2Host (const std::string& bundlePath, const std::string& pluginUri);
     ~Lv2Host();
 
     Lv2Host (const Lv2Host&) = delete;
@@ -30,14 +29,17 @@ public:
     const std::string& error() const { return loadError; }
     std::string uri() const;
 
-    // The URIs of the presets the bundle describes.
+    // The URIs of the presets of the plug-in, and their labels, in the same order.
     std::vector<std::string> presetUris() const;
+    std::vector<std::string> presetLabels() const;
 
     class Instance;
 
     // A running instance, activated, with room for blocks of up to maxBlock frames. Null with a
-    // reason when the plug-in refuses.
-    std::unique_ptr<Instance> instantiate (double rate, int maxBlock, std::string& reason);
+    // reason when the plug-in refuses. withOptions false: the URID features only, as a plain
+    // host gives. Controls set before activate() count as present at the activation.
+    std::unique_ptr<Instance> instantiate (double rate, int maxBlock, std::string& reason, bool withOptions = true,
+                                           bool activate = true);
 
     LV2_URID map (const char* uri);
     const char* unmap (LV2_URID urid) const;
@@ -68,41 +70,45 @@ public:
     int numAudioInputs() const { return (int) audioInputs.size(); }
     int numAudioOutputs() const { return (int) audioOutputs.size(); }
 
-    // The IDs of the parameters the plug-in declares writable.
-    std::vector<std::string> parameterIds() const;
+    // The symbols of the control inputs that no designation claims, in port order.
+    std::vector<std::string> controlSymbols() const;
 
-    // Queues a patch:Set of a parameter (its ID, the value in the parameter's own range) for
-    // the next run; false for an ID the plug-in does not declare. Allocates nothing (up to
-    // 256 queued messages): every URID is mapped at instantiation.
-    bool setParameter (const std::string& id, float value);
+    // Sets a control input by symbol, read at the next run; false for a symbol the plug-in
+    // lacks. Allocates nothing.
+    bool setControl (const char* symbol, float value);
+    float control (const char* symbol) const;
 
     // The free-wheeling indication (a bounce) and the enabled switch, read at the next run.
     void setFreeWheeling (bool on) { freeWheeling = on ? 1.0f : 0.0f; }
     void setEnabled (bool on) { enabled = on ? 1.0f : 0.0f; }
 
-    // Processes n frames (up to the block size given at instantiation) from one buffer per
-    // audio input into one per audio output. Sends the queued patch:Set messages first.
+    void activate();
+
+    // Processes n frames from one buffer per audio input into one per audio output.
     void run (const float* const* input, float* const* output, int n);
 
-    // The plug-in's state as LV2 saves it, and a restore of it between runs.
+    // The plug-in's state with the port values as LV2 saves it, and a restore of it (the
+    // plug-in's own state, then the port values) between runs. A preset is a state too.
     LilvState* saveState();
     bool restoreState (const LilvState* state);
+    bool applyPreset (const std::string& presetUri);
 
 private:
     friend class Lv2Host;
-    Instance (Lv2Host& host, double rate, int maxBlock);
+    Instance (Lv2Host& host, double rate, int maxBlock, bool withOptions);
     bool instantiate (std::string& reason);
+    float* portValue (const char* symbol);
 
-    static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
+    static const void* portValueOf (const char* symbol, void* self, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
 
     Lv2Host& host;
     double rate;
     int maxBlock;
-    int32_t maxBlockOption, minBlockOption = 1, sequenceSizeOption;
+    int32_t maxBlockOption, minBlockOption = 1;
     float rateOption;
 
-    LV2_Options_Option options[5] {};
+    LV2_Options_Option options[4] {};
     LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedFeature {};
     const LV2_Feature* features[5] {};
 
@@ -110,17 +116,15 @@ private:
     bool active = false;
 
     std::vector<uint32_t> audioInputs, audioOutputs;
-    uint32_t controlIn = UINT32_MAX, controlOut = UINT32_MAX, freeWheelingPort = UINT32_MAX,
-             enabledPort = UINT32_MAX, latencyPort = UINT32_MAX;
-    float freeWheeling = 0.0f, enabled = 1.0f, latency = 0.0f;
-    // Control input ports without a designation take their default.
-    std::vector<float> otherControls;
+    float freeWheeling = 0.0f, enabled = 1.0f;
+    // Every control port: its symbol and value (designated ones point at the members above).
+    struct Control
+    {
+        std::string symbol;
+        float* value;
+        bool designated;
+    };
+    std::deque<float> values;
+    std::vector<Control> controls;
     std::vector<float> silence, discard;
-
-    std::vector<uint64_t> inBuffer, outBuffer;
-    LV2_Atom_Forge forge {};
-    LV2_URID atomSequence, atomFloat, atomUrid, atomObject, patchSet, patchProperty, patchValue;
-    std::map<std::string, LV2_URID> parameterUrids;
-    static constexpr size_t maxPending = 256;
-    std::vector<std::pair<LV2_URID, float>> pending;
 };

@@ -3,6 +3,7 @@
 // The interface identifiers are defined here, once.
 #define INIT_CLASS_IID
 #include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -14,8 +15,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <mutex>
 
 using namespace Steinberg;
 
@@ -120,6 +126,103 @@ public:
     tresult PLUGIN_API addEvent (Vst::Event&) override { return kResultOk; }
 };
 
+// The host's side of the controller: edits are taken, restarts are recorded for a test to wait on.
+class ComponentHandler : public Vst::IComponentHandler
+{
+public:
+    ZBQX_HOST_OWNED_FUNKNOWN (Vst::IComponentHandler)
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            restarts |= flags;
+        }
+        restarted.notify_all();
+        return kResultOk;
+    }
+
+    bool waitFor (int32 flags, int milliseconds)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        const bool seen = restarted.wait_for (lock, std::chrono::milliseconds (milliseconds),
+                                              [&] { return (restarts & flags) == flags; });
+        restarts = 0;
+        return seen;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable restarted;
+    int32 restarts = 0;
+};
+
+// A host's stream over bytes in memory, as a session file's state is handed over.
+class ByteStream : public IBStream
+{
+public:
+    ZBQX_HOST_OWNED_FUNKNOWN (IBStream)
+
+    std::vector<char> bytes;
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = (int32) std::min<int64> (std::max<int32> (numBytes, 0), (int64) bytes.size() - position);
+        std::memcpy (buffer, bytes.data() + position, (size_t) n);
+        position += n;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+
+        bytes.resize ((size_t) position);
+        bytes.insert (bytes.end(), static_cast<const char*> (buffer), static_cast<const char*> (buffer) + numBytes);
+        position += numBytes;
+
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) bytes.size();
+
+        if (base + pos < 0 || base + pos > (int64) bytes.size())
+            return kResultFalse;
+
+        position = base + pos;
+
+        if (result != nullptr)
+            *result = position;
+
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+
+        return kResultOk;
+    }
+
+private:
+    int64 position = 0;
+};
+
 template <typename Interface>
 Interface* queryFrom (FUnknown* object)
 {
@@ -155,6 +258,7 @@ struct Vst3Host::Instance::Parts
 
     ParameterChanges inputChanges, outputChanges;
     NoEvents inputEvents, outputEvents;
+    ComponentHandler handler;
 
     ~Parts()
     {
@@ -308,6 +412,7 @@ std::unique_ptr<Vst3Host::Instance> Vst3Host::instantiate (double rate, int maxB
     if (parts.controller->initialize (nullptr) != kResultOk)
         return fail ("the edit controller does not initialise");
 
+    parts.controller->setComponentHandler (&parts.handler);
     parts.componentPoint = queryFrom<Vst::IConnectionPoint> (parts.component);
     parts.controllerPoint = queryFrom<Vst::IConnectionPoint> (parts.controller);
 
@@ -332,7 +437,10 @@ std::unique_ptr<Vst3Host::Instance> Vst3Host::instantiate (double rate, int maxB
             instance->programCount = info.stepCount + 1;
         }
         else
+        {
             instance->byTitle.emplace (titleOf (info.title), info.id);
+            instance->defaults.emplace (titleOf (info.title), info.defaultNormalizedValue);
+        }
     }
 
     Vst::SpeakerArrangement stereo[] = { Vst::SpeakerArr::kStereo };
@@ -417,4 +525,64 @@ void Vst3Host::Instance::process (const float* const* input, float* const* outpu
     parts->outputChanges.clear();
     parts->processor->process (data);
     parts->inputChanges.clear();
+}
+
+double Vst3Host::Instance::hostValue (const std::string& title) const
+{
+    const auto it = byTitle.find (title);
+    return it == byTitle.end() ? std::numeric_limits<double>::quiet_NaN() : parts->controller->getParamNormalized (it->second);
+}
+
+double Vst3Host::Instance::defaultValue (const std::string& title) const
+{
+    const auto it = defaults.find (title);
+    return it == defaults.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+}
+
+std::vector<std::string> Vst3Host::Instance::titles() const
+{
+    std::vector<std::string> result;
+
+    for (const auto& entry : byTitle)
+        result.push_back (entry.first);
+
+    return result;
+}
+
+bool Vst3Host::Instance::setHostValue (const std::string& title, double normalised)
+{
+    const auto it = byTitle.find (title);
+    return it != byTitle.end() && parts->controller->setParamNormalized (it->second, normalised) == kResultOk;
+}
+
+bool Vst3Host::Instance::waitForValuesChanged (int milliseconds)
+{
+    return parts->handler.waitFor (Vst::kParamValuesChanged, milliseconds);
+}
+
+bool Vst3Host::Instance::getState (std::vector<char>& bytes)
+{
+    ByteStream stream;
+
+    if (parts->component->getState (&stream) != kResultOk)
+        return false;
+
+    bytes = stream.bytes;
+    return true;
+}
+
+bool Vst3Host::Instance::setState (const std::vector<char>& bytes)
+{
+    ByteStream stream;
+    stream.bytes = bytes;
+    return parts->component->setState (&stream) == kResultTrue;
+}
+
+bool Vst3Host::Instance::setHostProgram (int program)
+{
+    if (programId == noParameter || program < 0 || program >= programCount)
+        return false;
+
+    const double normalised = programCount > 1 ? (double) program / (double) (programCount - 1) : 0.0;
+    return parts->controller->setParamNormalized (programId, normalised) == kResultOk;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A minimal VST3 host: it loads a bundle's module (Contents/<architecture>-linux), creates the
 // audio effect's component and its edit controller, connects them, sets up processing and
@@ -59,6 +60,26 @@ public:
     // One stereo block of n frames, up to the block size given at instantiation.
     void process (const float* const* input, float* const* output, int n);
 
+    // The host's view of the values: what the edit controller answers, as a host reads it to
+    // draw and record; and the value a parameter starts with. NaN for a title it does not have.
+    double hostValue (const std::string& title) const;
+    double defaultValue (const std::string& title) const;
+    // Every parameter's title, the bypass and the program change left out.
+    std::vector<std::string> titles() const;
+    // What a host's own editing does beside the automation: sets the controller's value.
+    bool setHostValue (const std::string& title, double normalised);
+    // A program chosen in the host's program list: the controller's program parameter is set.
+    bool setHostProgram (int program);
+
+    // Waits up to the given time for the plug-in to restart the component with its parameter
+    // values changed, since the last call; false if it did not.
+    bool waitForValuesChanged (int milliseconds);
+
+    // The component's state as a host saves it, and a state handed back as a host restores one
+    // (the bytes as one stream, as a session file gives them). False when the plug-in refuses.
+    bool getState (std::vector<char>& bytes);
+    bool setState (const std::vector<char>& bytes);
+
 private:
     friend class Vst3Host;
     Instance() = default;
@@ -67,6 +88,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts;
     std::map<std::string, uint32_t> byTitle;
+    std::map<std::string, double> defaults;
     uint32_t bypassId = noParameter, programId = noParameter;
     int programCount = 0;
 };
