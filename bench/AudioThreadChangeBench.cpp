@@ -1,3 +1,4 @@
+#include "SharedWorker.h"
 #include "ZemplarBrosnaQXAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -164,8 +165,10 @@ void BM_SlowestBlockWithChange (benchmark::State& state, Change change, int fact
 
 // How many blocks after the one that carries it a change is heard: the knob and the channel
 // when the output first leaves that of a twin without the change, the factor when the model
-// first plays at the new one. Offline (a bounce, as fast as it goes) and real time.
-void BM_BlocksUntilHeard (benchmark::State& state, Change change, bool offline)
+// first plays at the new one. Offline (a bounce, as fast as it goes), real time, and real time
+// in the first block after a pause without blocks long enough for the worker to have gone
+// idle (it then looks for work only every SharedWorker::idlePollMs).
+void BM_BlocksUntilHeard (benchmark::State& state, Change change, bool offline, bool afterIdle)
 {
     constexpr int factor = 1;
     double sum = 0.0, most = 0.0;
@@ -181,6 +184,11 @@ void BM_BlocksUntilHeard (benchmark::State& state, Change change, bool offline)
                 rig.block (Change::none, factor, 0);
                 twin.block (Change::none, factor, 0);
             }
+            // The worker's idle looks come at a fixed period from its last activity: the
+            // rounds meet them at fifths of a period apart.
+            if (afterIdle)
+                std::this_thread::sleep_for (std::chrono::milliseconds (SharedWorker::idleAfterMs + 3 * SharedWorker::idlePollMs
+                                                                        + (round % 5) * SharedWorker::idlePollMs / 5));
 
             const int wanted = (factor + 1) % 4;
             auto next = Clock::now();
@@ -212,7 +220,7 @@ void BM_BlocksUntilHeard (benchmark::State& state, Change change, bool offline)
 
     state.counters["blocks_mean"] = sum / std::max (1, rounds);
     state.counters["blocks_most"] = most;
-    state.SetLabel (std::string (nameOf (change)) + (offline ? ", offline" : ", real time"));
+    state.SetLabel (std::string (nameOf (change)) + (offline ? ", offline" : afterIdle ? ", real time after idle" : ", real time"));
 }
 
 const int registered = []
@@ -225,9 +233,10 @@ const int registered = []
                 ->Unit (benchmark::kMillisecond);
 
     for (Change change : { Change::knob, Change::channel, Change::oversampling })
-        for (bool offline : { true, false })
-            benchmark::RegisterBenchmark (("BM_BlocksUntilHeard/" + std::string (nameOf (change)) + (offline ? "/offline" : "/realtime")).c_str(),
-                                          [=] (benchmark::State& s) { BM_BlocksUntilHeard (s, change, offline); })
+        for (int mode = 0; mode < 3; ++mode)
+            benchmark::RegisterBenchmark (("BM_BlocksUntilHeard/" + std::string (nameOf (change))
+                                           + (mode == 0 ? "/offline" : mode == 1 ? "/realtime" : "/realtime_after_idle")).c_str(),
+                                          [=] (benchmark::State& s) { BM_BlocksUntilHeard (s, change, mode == 0, mode == 2); })
                 ->Iterations (1)
                 ->Unit (benchmark::kMillisecond);
     return 0;

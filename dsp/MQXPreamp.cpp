@@ -1,11 +1,11 @@
 #include "MQXPreamp.h"
 
 #include "FloatRange.h"
+#include "OversamplingFilter.h"
+#include "SharedWorker.h"
 #include "TransitionLength.h"
-#include "TubeModelData.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,25 +25,6 @@ namespace
         { "DriveGain", 0.5f },   { "DriveLow", 0.5f },    { "DriveHigh", 0.5f },   { "DriveLevel", 0.5f },
         { "DryWet", 1.0f },      { "Oversampling", 0.0f }
     };
-
-    struct AxisRecord
-    {
-        float inputMin, inputMax;
-        float stateMin, stateMax;
-    };
-
-    constexpr AxisRecord tubeAxes[3] = {
-        { -40.0f, 40.0f, 0.7f, 1.4f },
-        { -150.0f, 150.0f, 0.5f, 1.1f },
-        { -60.0f, 60.0f, 1.0f, 2.6f }
-    };
-
-    std::unique_ptr<float[]> copyOf (const float* source, int count)
-    {
-        std::unique_ptr<float[]> copy (new float[(size_t) count]);
-        std::memcpy (copy.get(), source, sizeof (float) * (size_t) count);
-        return copy;
-    }
 
     // A NaN or an infinity from upstream would stay in the filter memories for good: such a
     // sample enters the model as 0. Cleans the block in place and writes it into copy as well,
@@ -81,7 +62,7 @@ MQXPreamp::MQXPreamp()
     for (int i = 0; i < numParams; ++i)
         storeParameter (i, getDefaultParameter (i));
 
-    copyTubeTables();
+    tubeTables = SharedTubeTables::acquire();
     tablesWired = true;
     wireTubeTables();
 
@@ -100,104 +81,85 @@ MQXPreamp::~MQXPreamp()
 
 void MQXPreamp::startWorker (std::function<void()> idleTask)
 {
-    if (worker.joinable())
+    if (workerStarted)
         return;
 
     workerIdleTask = std::move (idleTask);
-    {
-        const std::lock_guard<std::mutex> lock (workerStopMutex);
-        workerStopRequested = false;
-    }
-    worker = std::thread ([this] { runWorker(); });
+    workerStarted = true;
+    SharedWorker::add (*this);
 }
 
 void MQXPreamp::stopWorker()
 {
-    if (! worker.joinable())
+    if (! workerStarted)
         return;
 
-    {
-        const std::lock_guard<std::mutex> lock (workerStopMutex);
-        workerStopRequested = true;
-    }
-    workerStop.notify_all();
-    worker.join();
-    workerId.store (std::thread::id(), std::memory_order_release);
+    SharedWorker::remove (*this);
+    workerStarted = false;
 }
 
-bool MQXPreamp::isWorkerThread() const
+void MQXPreamp::wakeWorker()
 {
-    return workerId.load (std::memory_order_acquire) == std::this_thread::get_id();
+    if (workerStarted)
+        SharedWorker::wake();
 }
 
-void MQXPreamp::runWorker()
+bool MQXPreamp::runDueWork()
 {
-    workerId.store (std::this_thread::get_id(), std::memory_order_release);
-    std::unique_lock<std::mutex> stopLock (workerStopMutex);
-
-    while (! workerStopRequested)
+    bool busy = false;
+    // Offline the block starts do this work, at a place in the audio that does not depend on
+    // when the worker comes round.
+    if (! offline.load (std::memory_order_acquire))
     {
-        stopLock.unlock();
-
-        if (workerIdleTask)
-            workerIdleTask();
-
-        {
-            const std::lock_guard<std::mutex> lock (controlMutex);
-            // Offline the block starts do this work, at a place in the audio that does not
-            // depend on when the worker comes round.
-            if (! offline.load (std::memory_order_acquire))
-                performWork();
-        }
-
-        stopLock.lock();
-        workerStop.wait_for (stopLock, std::chrono::milliseconds (workerPollMs), [this] { return workerStopRequested; });
-    }
-}
-
-void MQXPreamp::copyTubeTables()
-{
-    using namespace TubeModelLayout;
-    for (int model = 0; model < 3; ++model)
-    {
-        const float* out = tubeModelData + outputSegment (model);
-        const float* st = tubeModelData + stateSegment (model);
-        TubeTable2D& t = tubeTables[model];
-        t.inputMin = tubeAxes[model].inputMin;
-        t.inputMax = tubeAxes[model].inputMax;
-        t.inputPoints = inputPoints;
-        t.stateMin = tubeAxes[model].stateMin;
-        t.stateMax = tubeAxes[model].stateMax;
-        t.statePoints = statePoints;
-        t.outputPlanes = copyOf (out + pc1Offset, planesLength);
-        t.outputWeights = copyOf (out + w1Offset, weightsLength);
-        t.outputConstants = copyOf (out + meanOffset, constantsLength);
-        t.statePlanes = copyOf (st + pc1Offset, planesLength);
-        t.stateWeights = copyOf (st + w1Offset, weightsLength);
-        t.stateConstants = copyOf (st + meanOffset, constantsLength);
+        std::unique_lock<std::mutex> lock (controlMutex, std::try_to_lock);
+        if (lock.owns_lock())
+            performWork();
+        else
+            busy = true;
     }
 
-    tubeCurve.inputMin = -60.0f;
-    tubeCurve.inputMax = 240.0f;
-    tubeCurve.points = curvePoints;
-    tubeCurve.values = copyOf (tubeModelData + curveOffset, curvePoints);
+    if (workerIdleTask)
+        workerIdleTask();
+    return busy;
 }
+
+// The corner grids of the chain not heard, for the rate and factor of this preparation: a
+// switch to it then only prepares and warms it up. Shared per process, they are formed once,
+// by the first amp model that needs them.
+void MQXPreamp::formTubeGridsOfTheOtherChain (int channel)
+{
+    const int index = limitOversamplingIndex (oversamplingRequested.load(), sampleRate);
+    const auto form = [index] (Tube2TableReaderPCA& reader)
+    {
+        reader.setOversamplingIndex (index);
+        reader.update();
+    };
+
+    if (channel == 1)
+    {
+        form (cleanChain.getTubeStageA());
+    }
+    else if (channel == 0)
+    {
+        form (driveChain.getTubeStageA());
+        form (driveChain.getTubeStageB());
+        form (driveChain.getTubeStageC());
+    }
+}
+
+uint32_t MQXPreamp::getBlocksProcessed() const { return blocksProcessed.load (std::memory_order_relaxed); }
 
 void MQXPreamp::wireTubeTables()
 {
-    const auto wire = [] (Tube2TableReaderPCA& reader, const TubeTable2D& t)
-    {
-        reader.setTableRange2D (t.inputMin, t.inputMax, t.inputPoints, t.stateMin, t.stateMax, t.statePoints);
-        reader.setTablePointers2D (t.outputPlanes.get(), t.outputWeights.get(), t.outputConstants.get(),
-                                   t.statePlanes.get(), t.stateWeights.get(), t.stateConstants.get());
-    };
-
-    wire (cleanChain.getTubeStageA(), tubeTables[0]);
-    wire (driveChain.getTubeStageA(), tubeTables[0]);
-    wire (driveChain.getTubeStageB(), tubeTables[1]);
-    wire (driveChain.getTubeStageC(), tubeTables[2]);
-    driveChain.getTubeCurve().setTableRange1D (tubeCurve.inputMin, tubeCurve.inputMax, tubeCurve.points);
-    driveChain.getTubeCurve().setTablePointer1D (tubeCurve.values.get());
+    // The two chains' first stages read the same tube, under keys of their own: a chain
+    // changing class on its own then forms its grid again in place (see SharedTubeTables).
+    cleanChain.getTubeStageA().setSharedTables (tubeTables, 0, 0);
+    driveChain.getTubeStageA().setSharedTables (tubeTables, 0, 1);
+    driveChain.getTubeStageB().setSharedTables (tubeTables, 1, 2);
+    driveChain.getTubeStageC().setSharedTables (tubeTables, 2, 3);
+    const auto& curve = tubeTables->getCurve();
+    driveChain.getTubeCurve().setTableRange1D (curve.inputMin, curve.inputMax, curve.points);
+    driveChain.getTubeCurve().setTablePointer1D (curve.values.get());
 }
 
 //==============================================================================
@@ -413,6 +375,9 @@ void MQXPreamp::applyAllParametersUnderLease()
     switchReady.store (-1);
     switchJob = -1;
     switching.store (false, std::memory_order_release);
+    // Before the chain heard is prepared: that leaves the fade state the blocks see during
+    // the lease as it was.
+    formTubeGridsOfTheOtherChain (channel);
     // It records the factor it prepared: the host echoing that value back changes nothing.
     prepareChannel (channel);
 
@@ -836,6 +801,8 @@ void MQXPreamp::processBlock (float* left, float* right, int numSamples)
 {
     if (! tablesWired || numSamples <= 0)
         return;
+
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
 
     // A block longer than the buffers is processed a buffer's length at a time, each span as
     // a block of its own: nothing is allocated here, whatever the block size.

@@ -5,21 +5,22 @@
 #include "MQXCleanAllStages.h"
 #include "ModuleModel.h"
 #include "OversamplingAlignment.h"
+#include "SharedTubeTables.h"
 #include "SmoothVolumeFx.h"
+#include "WorkSource.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // The amp model: a Clean and a Drive chain behind an input gain ramp, with a dry path
 // through the same oversampling filters, a dry/wet mix, an input peak meter, a fade machine
 // for on/off and oversampling changes, a crossfade between the chains and warm-ups that run
-// a chain on silence before it is heard. It owns the tube tables its chains borrow.
+// a chain on silence before it is heard. Its chains borrow the process's shared tube tables,
+// which it holds on to.
 //
 // Threads and who may touch what
 // ------------------------------
@@ -36,9 +37,10 @@
 //   commit either turns a running crossfade back from where it stands (back to the chain
 //   it was leaving) or asks for the new chain. Nothing audible happens between two
 //   blocks, so each change starts at the same sample whichever thread made it.
-// * What is heavy runs on the worker, a thread the model owns (startWorker / stopWorker,
-//   off the audio thread). It needs no message loop: it polls the atomics every
-//   workerPollMs and sleeps between polls, so the audio thread never wakes it. Its jobs:
+// * What is heavy runs on the process's shared worker (startWorker / stopWorker, off the
+//   audio thread; see SharedWorker): the model says what is due, the worker decides when it
+//   runs. It needs no message loop. The audio thread never wakes it: it records requests in
+//   atomics and counts its blocks, and the worker polls while blocks run. Its jobs:
 //   preparing and warming up a chain for a channel switch (switchRequest -> switchReady);
 //   re-preparing the target chain after an oversampling change once Silent or Off is
 //   reached (reprepPending); warming the chain up after a fade to Off (warmUpPending); and
@@ -63,21 +65,21 @@
 //   preparation (setSampleRate, reset, applyAllParameters, update, softReset) apart. Those
 //   wait for the worker and for a running block, so they belong to a preparation while no
 //   block runs, never to the audio thread in real time. The audio thread takes the mutex
-//   only offline.
+//   only offline. The worker only tries it: while this model is busy it serves the others
+//   and comes back at its next poll.
 // * Offline (a bounce) the heavy work cannot wait for the worker: where in the audio it
 //   lands would depend on the machine's load. There the block start does it itself, under
 //   controlMutex (waiting for a job the worker may still be finishing), at the first block
 //   start after it fell due, and the worker leaves it alone. The output is then the same on
 //   every run. A model that no processor has told otherwise runs this way.
-class MQXPreamp : public ModuleModel
+class MQXPreamp : public ModuleModel,
+                  private WorkSource
 {
 public:
     static constexpr int numParams = 10;
     // The longest block the work buffers hold, whatever a host announces; longer blocks are
     // processed this many samples at a time.
     static constexpr int maxBufferFrames = 8192;
-    // How often the worker looks for work.
-    static constexpr int workerPollMs = 2;
 
     MQXPreamp();
     ~MQXPreamp() override;
@@ -109,10 +111,12 @@ public:
     // once and heard in full.
     void requestPush();
 
-    // The worker. idleTask, if given, runs on it at every poll.
+    // Work on the shared worker from here on. idleTask, if given, runs there at every poll,
+    // after the model's work. stopWorker returns once the worker runs nothing of this model.
     void startWorker (std::function<void()> idleTask = {});
     void stopWorker();
-    bool isWorkerThread() const;
+    // Has the worker look for work now, not at its next poll. Never on the audio thread.
+    void wakeWorker();
 
     // Offline the block starts do the heavy work themselves (see above).
     void setOffline (bool isOffline);
@@ -148,23 +152,6 @@ public:
     static int oversamplingFromValue (float value);
 
 private:
-    struct TubeTable2D
-    {
-        float inputMin, inputMax;
-        int inputPoints;
-        float stateMin, stateMax;
-        int statePoints;
-        std::unique_ptr<float[]> outputPlanes, outputWeights, outputConstants;
-        std::unique_ptr<float[]> statePlanes, stateWeights, stateConstants;
-    };
-
-    struct TubeCurve
-    {
-        float inputMin, inputMax;
-        int points;
-        std::unique_ptr<float[]> values;
-    };
-
     template <int NumChannels> void processBlock (float* left, float* right, int numSamples);
     template <int NumChannels> void processSpan (float* left, float* right, int numSamples);
     template <int NumChannels> void processCore (float* left, float* right, int numSamples);
@@ -197,11 +184,13 @@ private:
     void performDueWork();
     bool takeChains();
     void returnChains (bool ready);
-    void runWorker();
+    bool runDueWork() override;
+    uint32_t getBlocksProcessed() const override;
 
-    void copyTubeTables();
     void wireTubeTables();
+    void formTubeGridsOfTheOtherChain (int channel);
 
+    std::shared_ptr<const SharedTubeTables> tubeTables;
     bool tablesWired = false;
     MQXCleanAllStages cleanChain;
     MQXAllStages driveChain;
@@ -256,13 +245,8 @@ private:
     std::atomic<bool> switching { false };
     int switchJob = -1;
 
-    std::thread worker;
-    std::atomic<std::thread::id> workerId {};
+    // The audio thread's heartbeat for the worker: one more per block.
+    std::atomic<uint32_t> blocksProcessed { 0 };
+    bool workerStarted = false;
     std::function<void()> workerIdleTask;
-    std::mutex workerStopMutex;
-    std::condition_variable workerStop;
-    bool workerStopRequested = false;
-
-    TubeTable2D tubeTables[3];
-    TubeCurve tubeCurve;
 };

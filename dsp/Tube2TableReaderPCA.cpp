@@ -1,5 +1,7 @@
 #include "Tube2TableReaderPCA.h"
 
+#include "SharedTubeTables.h"
+
 Tube2TableReaderPCA::Tube2TableReaderPCA()
 {
     Tube2TableReaderPCA::clearState();
@@ -60,12 +62,6 @@ void Tube2TableReaderPCA::setTableRange2D (float inMin, float inMax, int inPoint
     stateOffset = 0.0f - stateMin;
     stateScale = static_cast<float> (lastStateIndex) / stateSpan;
 
-    // The grid is sized here, off the audio thread, once the ranges are known.
-    if (planeSize != cornersSize)
-    {
-        corners = std::make_unique<double[]> (2 * (size_t) planeSize);
-        cornersSize = planeSize;
-    }
     cornersClass = -1;
     formCorners();
 }
@@ -80,6 +76,7 @@ void Tube2TableReaderPCA::setTablePointers2D (const float* outPlanes, const floa
     statePlanes = stPlanes;
     stateWeights = stWeights;
     stateConstants = stConstants;
+    sharedTables.reset();
     cornersClass = -1;
     formCorners();
 }
@@ -96,15 +93,53 @@ namespace
     }
 }
 
+void Tube2TableReaderPCA::formCornerGrid (double* grid, const float* outPlanes, const float* outWeights,
+                                          const float* outConstants, const float* stPlanes,
+                                          const float* stWeights, const float* stConstants, int size, int cls)
+{
+    for (int k = 0; k < size; ++k)
+    {
+        grid[2 * (size_t) k] = corner (outPlanes, outWeights, outConstants, cls, size, k);
+        grid[2 * (size_t) k + 1] = corner (stPlanes, stWeights, stConstants, cls, size, k);
+    }
+}
+
+void Tube2TableReaderPCA::setSharedTables (std::shared_ptr<const SharedTubeTables> tables, int tube, int gridKey)
+{
+    // Nothing is formed until the class is known.
+    sharedTables.reset();
+    outputPlanes = statePlanes = nullptr;
+    const auto& t = tables->getTable (tube);
+    setTableRange2D (t.inputMin, t.inputMax, t.inputPoints, t.stateMin, t.stateMax, t.statePoints);
+    outputPlanes = t.outputPlanes.get();
+    outputWeights = t.outputWeights.get();
+    outputConstants = t.outputConstants.get();
+    statePlanes = t.statePlanes.get();
+    stateWeights = t.stateWeights.get();
+    stateConstants = t.stateConstants.get();
+    sharedTables = std::move (tables);
+    sharedTube = tube;
+    sharedGridKey = gridKey;
+    corners.reset();
+    cornersClass = -1;
+}
+
 void Tube2TableReaderPCA::formCorners()
 {
     const int c = sampleRateClass;
-    if (c == cornersClass || corners == nullptr || outputPlanes == nullptr || statePlanes == nullptr)
+    if (c == cornersClass || planeSize <= 0 || outputPlanes == nullptr || statePlanes == nullptr)
         return;
-    for (int k = 0; k < planeSize; ++k)
+
+    if (sharedTables != nullptr)
     {
-        corners[2 * (size_t) k] = corner (outputPlanes, outputWeights, outputConstants, c, planeSize, k);
-        corners[2 * (size_t) k + 1] = corner (statePlanes, stateWeights, stateConstants, c, planeSize, k);
+        corners = sharedTables->getCorners (sharedTube, sharedGridKey, c, std::move (corners));
+    }
+    else
+    {
+        std::shared_ptr<double[]> grid (new double[2 * (size_t) planeSize]);
+        formCornerGrid (grid.get(), outputPlanes, outputWeights, outputConstants, statePlanes, stateWeights,
+                        stateConstants, planeSize, c);
+        corners = std::move (grid);
     }
     cornersClass = c;
 }

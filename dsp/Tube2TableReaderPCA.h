@@ -9,8 +9,11 @@
 // variable) with two outputs (the stage output and the next state). The tables of the eight
 // sample-rate classes come from two shared planes, a weight per plane and a constant per
 // class. The arrays are borrowed and never freed here; the corner values of the active class
-// are formed once per class change into a grid the reader owns, so a lookup reads two
-// adjacent pairs per row instead of eight plane elements.
+// are formed once per class change into a grid, so a lookup reads two adjacent pairs per row
+// instead of eight plane elements. A reader wired to the process's shared tables takes the
+// grid from them, formed once for every reader of the same tube and class.
+class SharedTubeTables;
+
 class Tube2TableReaderPCA : public ModuleBase
 {
 public:
@@ -26,6 +29,16 @@ public:
                              const float* outputConstants, const float* statePlanes,
                              const float* stateWeights, const float* stateConstants);
     void setOversamplingIndex (int index);
+    // Ranges, arrays and corner grids of a tube (0 = A, 1 = B, 2 = C) of the shared tables,
+    // which the reader holds on to; readers with the same grid key share grids (see
+    // SharedTubeTables). The grid is taken at the next update.
+    void setSharedTables (std::shared_ptr<const SharedTubeTables> tables, int tube, int gridKey);
+
+    // The corner values of a class: output and next state of each grid point, side by side.
+    static void formCornerGrid (double* grid, const float* outputPlanes, const float* outputWeights,
+                                const float* outputConstants, const float* statePlanes,
+                                const float* stateWeights, const float* stateConstants, int planeSize,
+                                int sampleRateClass);
 
     // Whether the left and the right channel's memories hold the same bits; and the right
     // made a copy of the left.
@@ -136,10 +149,14 @@ private:
 
     alignas (16) double state[2] {}; // left (or only) and right
 
+    // Before the grid, which goes first.
+    std::shared_ptr<const SharedTubeTables> sharedTables;
+    int sharedTube = 0;
+    int sharedGridKey = 0;
+
     // Output and next state of each grid point of the active class, as the float corner
     // sums, side by side. Held widened to double, which a lookup would do anyway.
-    std::unique_ptr<double[]> corners;
-    int cornersSize = 0;
+    std::shared_ptr<const double[]> corners;
     int cornersClass = -1; // -1: nothing formed yet, or the tables changed
 };
 

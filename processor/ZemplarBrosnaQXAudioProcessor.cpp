@@ -142,15 +142,22 @@ void ZemplarBrosnaQXAudioProcessor::prepareToPlay (double sampleRate, int sample
     pushAllParametersToDsp();
     prepared.store (true, std::memory_order_release);
 
-    const std::lock_guard<std::mutex> lock (notifyMutex);
-    workerMayNotify = true;
+    workerMayNotify.store (true, std::memory_order_seq_cst);
+    // Blocks are about to start: the worker looks for work at its fast rate from now on.
+    preamp.wakeWorker();
 }
 
 // Waits for a report the worker is making: a host may free its parameters once this returns.
+// The flag goes down before the count is read, and the worker counts itself in before it
+// reads the flag (both sequentially consistent): either this sees the report and waits, or
+// the worker sees the flag and tells nobody. From inside a report (a host releasing from its
+// listener) there is nothing to wait for but the caller itself.
 void ZemplarBrosnaQXAudioProcessor::releaseResources()
 {
-    const std::lock_guard<std::mutex> lock (notifyMutex);
-    workerMayNotify = false;
+    workerMayNotify.store (false, std::memory_order_seq_cst);
+    const int own = isNotifyingThread() ? 1 : 0;
+    std::unique_lock<std::mutex> lock (releaseMutex);
+    workerReportEnded.wait (lock, [this, own] { return workerReports.load (std::memory_order_seq_cst) <= own; });
 }
 
 void ZemplarBrosnaQXAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
@@ -302,7 +309,7 @@ void ZemplarBrosnaQXAudioProcessor::parameterValueChanged (int parameterIndex, f
         return;
 
     // Our own report of a program change to the host: row and amp model have the value.
-    if (notifyingThread.load (std::memory_order_acquire) == std::this_thread::get_id())
+    if (isNotifyingThread())
         return;
 
     if (std::isnan (newValue))
@@ -367,7 +374,6 @@ void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
-    const std::lock_guard<std::mutex> lock (notifyMutex);
     tellListenersOfMovedParameters();
 }
 
@@ -379,24 +385,58 @@ void ZemplarBrosnaQXAudioProcessor::notifyHostFromWorker()
     if (hostNotifications.load (std::memory_order_acquire) == 0)
         return;
 
-    const std::lock_guard<std::mutex> lock (notifyMutex);
+    workerReports.fetch_add (1, std::memory_order_seq_cst);
 
-    if (workerMayNotify)
+    if (workerMayNotify.load (std::memory_order_seq_cst))
         tellListenersOfMovedParameters();
+
+    {
+        const std::lock_guard<std::mutex> lock (releaseMutex);
+        workerReports.fetch_sub (1, std::memory_order_seq_cst);
+    }
+    workerReportEnded.notify_all();
 }
 
-// Called with notifyMutex held.
+// Takes each moved bit once, so that two threads telling at once never tell the same move
+// twice. The thread's place in notifyingThreads marks its echoes; a fifth thread at once
+// waits for a place.
 void ZemplarBrosnaQXAudioProcessor::tellListenersOfMovedParameters()
 {
+    const auto self = std::this_thread::get_id();
+    int place = -1;
+
+    while (place < 0)
+    {
+        for (int i = 0; i < maxNotifyingThreads && place < 0; ++i)
+        {
+            auto expected = std::thread::id();
+            if (notifyingThreads[i].compare_exchange_strong (expected, self, std::memory_order_acq_rel))
+                place = i;
+        }
+
+        if (place < 0)
+            std::this_thread::yield();
+    }
+
     const uint32_t moved = hostNotifications.exchange (0, std::memory_order_acq_rel);
-    notifyingThread.store (std::this_thread::get_id(), std::memory_order_release);
     const auto& params = getParameters();
 
     for (int i = 0; i < params.size() && i < 32; ++i)
         if ((moved & (1u << i)) != 0)
             params[i]->sendValueChangedMessageToListeners (params[i]->getValue());
 
-    notifyingThread.store (std::thread::id(), std::memory_order_release);
+    notifyingThreads[place].store (std::thread::id(), std::memory_order_release);
+}
+
+bool ZemplarBrosnaQXAudioProcessor::isNotifyingThread() const
+{
+    const auto self = std::this_thread::get_id();
+
+    for (const auto& thread : notifyingThreads)
+        if (thread.load (std::memory_order_acquire) == self)
+            return true;
+
+    return false;
 }
 
 // Posting to the message thread allocates and locks: never on the audio thread.
@@ -617,6 +657,8 @@ int ZemplarBrosnaQXAudioProcessor::loadStateXml (const juce::XmlElement* xml, bo
 
     const int result = loadDocument (*xml, presetForm);
     notifyHostOfMovedParameters();
+    // The push the load asked for is done now, not at the worker's next idle look.
+    preamp.wakeWorker();
     return result;
 }
 
@@ -834,6 +876,7 @@ void ZemplarBrosnaQXAudioProcessor::setCurrentProgramStateInformation (const voi
     }
 
     notifyHostOfMovedParameters();
+    preamp.wakeWorker();
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,10 +20,11 @@
 // calling thread: a parameter change reaches the amp model as a recorded commit, and a
 // program change sets the parameters without notifying, stores the row and asks the amp
 // model for a full push, which it fades out before and in after (see MQXPreamp). The host is
-// told of every parameter a program change moved from the amp model's worker, off the audio
+// told of every parameter a program change moved from the shared worker, off the audio
 // thread: JUCE's notification locks the parameter's listener list and, in the VST3 client,
 // the message manager's thread id. A state, preset or program-state load tells it before it
-// returns, on the loading thread (a document load is never real-time work).
+// returns, on the loading thread (a document load is never real-time work). Nothing of ours
+// is held while JUCE tells the listeners: the audio thread takes the same listener locks.
 //
 // A host that keeps its own view of the values (a VST3 host reads them from the controller)
 // reads them again after a program change: the change is reported as one on the message thread
@@ -134,15 +136,21 @@ private:
     mutable std::recursive_mutex stateMutex;
 
     // Parameters a program change moved that the host has not been told of yet, one bit each;
-    // and the thread telling it, whose echo in parameterValueChanged is ignored.
+    // and the threads telling it, whose echo in parameterValueChanged is ignored (the worker
+    // and a loading thread or two may tell at once).
+    static constexpr int maxNotifyingThreads = 4;
     std::atomic<uint32_t> hostNotifications { 0 };
-    std::atomic<std::thread::id> notifyingThread {};
+    std::atomic<std::thread::id> notifyingThreads[maxNotifyingThreads] {};
+    // Whether the worker may tell the host: from preparation to release. A host may tear down
+    // what listens (its parameters) right after the release, which therefore waits for a
+    // report in progress (workerReports) to end. releaseMutex only guards that wait; nobody
+    // holds it while telling.
     // A program change the host has not been told of as one yet.
     std::atomic<bool> programChangeToReport { false };
-    std::mutex notifyMutex;
-    // Whether the worker may tell the host, guarded by notifyMutex: from preparation to release.
-    // A host may tear down what listens (its parameters) right after the release.
-    bool workerMayNotify = false;
+    std::atomic<bool> workerMayNotify { false };
+    std::atomic<int> workerReports { 0 };
+    std::mutex releaseMutex;
+    std::condition_variable workerReportEnded;
 
     void addProcessorParameter (juce::AudioProcessorParameter* parameter, const juce::String& id,
                                 int numSteps, bool isChoice, float defaultValue);
@@ -152,6 +160,7 @@ private:
     void notifyHostOfMovedParameters();
     void notifyHostFromWorker();
     void tellListenersOfMovedParameters();
+    bool isNotifyingThread() const;
     void askToReportProgramChange();
     void handleAsyncUpdate() override;
     float dspValue (int index) const;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -60,6 +61,27 @@ float maxDifference (const std::vector<float>& a, const std::vector<float>& b, s
 
     return d;
 }
+
+// A model on the process's worker that only counts the worker's rounds: once it has been
+// counted twice after a moment, the worker has been round every model started before it since
+// then, their reports to the host included. No sleep guesses how long that takes.
+struct WorkerRounds
+{
+    WorkerRounds() { marker.startWorker ([this] { rounds.fetch_add (1); }); }
+    ~WorkerRounds() { marker.stopWorker(); }
+
+    bool waitForTwo()
+    {
+        const long from = rounds.load();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (rounds.load() < from + 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return rounds.load() >= from + 2;
+    }
+
+    MQXPreamp marker;
+    std::atomic<long> rounds { 0 };
+};
 } // namespace
 
 TEST (Processor, ParametersFollowTheTableInIndexOrder)
@@ -614,6 +636,7 @@ TEST (Processor, ProgramChangeTellsTheHostWhatMovedFromAnotherThread)
     } host;
 
     ZemplarBrosnaQXAudioProcessor p;
+    WorkerRounds worker;
     p.setNonRealtime (true);
     p.prepareToPlay (44100.0, 512);
     const auto in = stereoSignal (512);
@@ -642,7 +665,8 @@ TEST (Processor, ProgramChangeTellsTheHostWhatMovedFromAnotherThread)
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    // Anything told twice would have been told by now.
+    ASSERT_TRUE (worker.waitForTwo());
 
     for (auto* parameter : p.getParameters())
         parameter->removeListener (&host);
@@ -688,6 +712,7 @@ TEST (Processor, TheWorkerTellsNobodyBetweenAReleaseAndTheNextPreparation)
     };
 
     ZemplarBrosnaQXAudioProcessor p;
+    WorkerRounds worker;
     p.prepareToPlay (48000.0, 256);
     runBlock (p, stereoSignal (256));
     // Program 0 away from the factory values that program 1 holds.
@@ -700,7 +725,8 @@ TEST (Processor, TheWorkerTellsNobodyBetweenAReleaseAndTheNextPreparation)
 
     p.releaseResources();
     p.setCurrentProgram (1);
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    // The worker round twice since: it would have told the host by now.
+    ASSERT_TRUE (worker.waitForTwo());
     const auto whileReleased = host.heard();
 
     p.prepareToPlay (48000.0, 256);

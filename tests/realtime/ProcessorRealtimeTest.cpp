@@ -390,6 +390,11 @@ TEST_P (AnnouncedBlockLength, BoundsWhatAPreparationAllocates)
 {
     ZBQX_SKIP_WITHOUT_COUNTER();
 
+    // The tube tables and their grids are the process's, made for the first instance at a
+    // rate: what is bounded is what each instance allocates for itself.
+    ZemplarBrosnaQXAudioProcessor reference;
+    reference.prepareToPlay (48000.0, 512);
+
     ZemplarBrosnaQXAudioProcessor processor;
     audioThreadCalls::start();
     processor.prepareToPlay (48000.0, GetParam());
@@ -400,8 +405,6 @@ TEST_P (AnnouncedBlockLength, BoundsWhatAPreparationAllocates)
     EXPECT_LE (counts.allocatedBytes, buffers) << counts.describe();
 
     // A long block after it, in full: its last samples are processed like its first ones.
-    ZemplarBrosnaQXAudioProcessor reference;
-    reference.prepareToPlay (48000.0, 512);
     const int n = 3 * MQXPreamp::maxBufferFrames + 17;
     juce::AudioBuffer<float> a (2, n), b (2, n);
     for (int ch = 0; ch < 2; ++ch)

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -131,3 +132,65 @@ TEST (ProcessorThreads, AudioHostAndEditorRunTogether)
     EXPECT_TRUE (processor.dspSynced);
 }
 } // namespace
+
+// While the worker tells the parameters' listeners what a program change moved, it holds
+// nothing of the processor's: a preparation on another thread goes through while a listener
+// is still being told (a host's listener may well wait for a thread that is preparing).
+TEST (ProcessorThreads, TheWorkersReportHoldsNothingAPreparationNeeds)
+{
+    ZemplarBrosnaQXAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    auto& slot = processor.programs[5];
+    for (int i = 0; i < ZemplarBrosnaQXAudioProcessor::numParams; ++i)
+        slot.values[0][i] = processor.programs[0].values[0][i].load();
+    slot.values[0][3] = 0.8f;
+
+    struct Host : juce::AudioProcessorParameter::Listener
+    {
+        explicit Host (ZemplarBrosnaQXAudioProcessor& p) : processor (p) {}
+
+        void parameterValueChanged (int, float) override
+        {
+            if (reported.load())
+                return;
+
+            preparing = std::thread ([this]
+            {
+                processor.prepareToPlay (48000.0, 256);
+                prepared.store (true);
+            });
+
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (! prepared.load() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            preparedWhileTelling.store (prepared.load());
+            reported.store (true);
+        }
+        void parameterGestureChanged (int, bool) override {}
+
+        ZemplarBrosnaQXAudioProcessor& processor;
+        std::thread preparing;
+        std::atomic<bool> prepared { false }, reported { false }, preparedWhileTelling { false };
+    } host (processor);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (&host);
+
+    processor.setCurrentProgram (5);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! host.reported.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    // The preparation ends by the end of the report at the latest.
+    ASSERT_TRUE (host.reported.load()) << "the worker never told the listeners";
+    host.preparing.join();
+    processor.releaseResources();
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (&host);
+
+    EXPECT_TRUE (host.prepared.load());
+    EXPECT_TRUE (host.preparedWhileTelling.load()) << "the preparation waited for the report";
+}
