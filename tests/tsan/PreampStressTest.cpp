@@ -176,10 +176,10 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
             seen |= 1u << (int) preamp.getFadeState();
             if (offlineBlock)
                 factors |= 1 << preamp.getActiveOversamplingIndex (preamp.getPlayingChannel());
+            statesSeen.store (seen);
+            factorsSeen.store (factors);
         }
         badSamples.store (bad);
-        statesSeen.store (seen);
-        factorsSeen.store (factors);
     });
 
     std::thread control ([&]
@@ -197,7 +197,19 @@ TEST (PreampStress, OfflineBlocksDoTheDueWorkWhileControlCommits)
         }
     });
 
-    std::this_thread::sleep_for (std::chrono::seconds (4));
+    // At least four seconds, and on a slow machine (or under ThreadSanitizer) on until every
+    // state and more than one factor has been played, within a bound.
+    const unsigned everyState = (1u << (int) FadeState::Off) | (1u << (int) FadeState::On)
+                                | (1u << (int) FadeState::Silent) | (1u << (int) FadeState::FadeInFromSilence);
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    const auto covered = [&]
+    {
+        const int factors = factorsSeen.load();
+        return (statesSeen.load() & everyState) == everyState && (factors & (factors - 1)) != 0;
+    };
+    while (elapsed() < std::chrono::seconds (4) || (! covered() && elapsed() < std::chrono::seconds (60)))
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
     stop.store (true);
     audio.join();
