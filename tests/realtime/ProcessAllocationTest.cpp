@@ -13,12 +13,6 @@
 
 namespace
 {
-#if ! ZBQX_CALLS_INTERPOSED
-#define ZBQX_SKIP_WITHOUT_COUNTER() GTEST_SKIP() << "the sanitizer runtime owns malloc: allocations cannot be counted"
-#else
-#define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
-#endif
-
 const std::vector<std::string> knobs { "ZBQX_000010", "ZBQX_000200", "ZBQX_000300", "ZBQX_000400",
                                        "ZBQX_000500", "ZBQX_000600", "ZBQX_000800" };
 

@@ -24,12 +24,6 @@
 
 namespace
 {
-#if ! ZBQX_CALLS_INTERPOSED
-#define ZBQX_SKIP_WITHOUT_COUNTER() GTEST_SKIP() << "the sanitizer runtime owns malloc and pthreads: calls cannot be counted"
-#else
-#define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
-#endif
-
 // Every listener call of every parameter, with the thread it came on.
 struct HostView : juce::AudioProcessorParameter::Listener
 {

@@ -21,12 +21,6 @@
 
 namespace
 {
-#if ! ZBQX_CALLS_INTERPOSED
-#define ZBQX_SKIP_WITHOUT_COUNTER() GTEST_SKIP() << "the sanitizer runtime owns malloc and the locks: calls cannot be counted"
-#else
-#define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
-#endif
-
 // A host's audio thread: the format clients' uncontended locks of their own objects count
 // apart.
 constexpr auto hostPolicy = audioThreadCalls::Policy::pluginHost;

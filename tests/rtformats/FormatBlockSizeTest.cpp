@@ -21,12 +21,6 @@
 
 namespace
 {
-#if ! ZBQX_CALLS_INTERPOSED
-#define ZBQX_SKIP_WITHOUT_COUNTER() GTEST_SKIP() << "the sanitizer runtime owns malloc and the locks: calls cannot be counted"
-#else
-#define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
-#endif
-
 constexpr double rate = 48000.0;
 
 // What one block of the run sends: the position in frames and the block's length, then

@@ -526,54 +526,40 @@ int select (int count, fd_set* reading, fd_set* writing, fd_set* failing, struct
 }
 }
 
+// The mode an open call passes only when it creates a file; read in the variadic function's own
+// frame, as va_start must be.
+#define ZBQX_OPEN_MODE(flags)                                                          \
+    mode_t mode = 0;                                                                   \
+    if (((flags) & (O_CREAT | O_TMPFILE)) != 0)                                        \
+    {                                                                                  \
+        va_list args;                                                                  \
+        va_start (args, flags);                                                        \
+        mode = (mode_t) va_arg (args, int);                                            \
+        va_end (args);                                                                 \
+    }                                                                                  \
+    static_assert (true)
+
 // The file and memory-mapping calls; the C library's own internal uses (malloc's mappings
 // among them) do not come through here.
 extern "C"
 {
 int open (const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
-    {
-        va_list args;
-        va_start (args, flags);
-        mode = (mode_t) va_arg (args, int);
-        va_end (args);
-    }
-
+    ZBQX_OPEN_MODE (flags);
     note (Call::open_);
     ZBQX_FORWARD (int (*) (const char*, int, ...), "open") (path, flags, mode);
 }
 
 int open64 (const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
-    {
-        va_list args;
-        va_start (args, flags);
-        mode = (mode_t) va_arg (args, int);
-        va_end (args);
-    }
-
+    ZBQX_OPEN_MODE (flags);
     note (Call::open_);
     ZBQX_FORWARD (int (*) (const char*, int, ...), "open64") (path, flags, mode);
 }
 
 int openat (int folder, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
-    {
-        va_list args;
-        va_start (args, flags);
-        mode = (mode_t) va_arg (args, int);
-        va_end (args);
-    }
-
+    ZBQX_OPEN_MODE (flags);
     note (Call::open_);
     ZBQX_FORWARD (int (*) (int, const char*, int, ...), "openat") (folder, path, flags, mode);
 }
@@ -627,12 +613,7 @@ void* operator new (std::size_t size)
 
 void* operator new[] (std::size_t size)
 {
-    note (Call::new_, size);
-
-    if (void* block = __libc_malloc (size == 0 ? 1 : size))
-        return block;
-
-    throw std::bad_alloc();
+    return operator new (size);
 }
 
 void operator delete (void* block) noexcept
@@ -645,10 +626,7 @@ void operator delete (void* block) noexcept
 
 void operator delete[] (void* block) noexcept
 {
-    if (block != nullptr)
-        note (Call::delete_);
-
-    __libc_free (block);
+    operator delete (block);
 }
 
 void operator delete (void* block, std::size_t) noexcept

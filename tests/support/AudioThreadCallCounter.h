@@ -17,6 +17,13 @@
 #define ZBQX_CALLS_INTERPOSED 1
 #endif
 
+// At the top of a test that needs the counter: skipped where the calls cannot be counted.
+#if ! ZBQX_CALLS_INTERPOSED
+#define ZBQX_SKIP_WITHOUT_COUNTER() GTEST_SKIP() << "the sanitizer runtime owns malloc and the locks: calls cannot be counted"
+#else
+#define ZBQX_SKIP_WITHOUT_COUNTER() (void) 0
+#endif
+
 // Counts what the calling thread does that an audio thread must not: allocate and free
 // (operator new and delete included), lock, wait, signal, sleep, yield, start or join a
 // thread and call into the kernel (pthread mutexes, read-write and spin locks, condition
