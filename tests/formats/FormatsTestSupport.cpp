@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -136,6 +137,68 @@ bool Process::isRunning()
     return pid > 0 && ! reaped && waitForExit (0) == -1;
 }
 
+bool waitFor (const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        juce::Thread::sleep (20);
+    }
+
+    return true;
+}
+
+JackClient::JackClient (const char* name, const juce::String& server)
+{
+    jack_set_error_function ([] (const char*) {});
+    jack_set_info_function ([] (const char*) {});
+    jack_status_t status {};
+    client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status,
+                               server.toRawUTF8());
+}
+
+JackClient::~JackClient()
+{
+    if (client == nullptr)
+        return;
+
+    if (activated)
+        jack_deactivate (client);
+
+    jack_client_close (client);
+}
+
+double JackClient::sampleRate() const
+{
+    return jack_get_sample_rate (client);
+}
+
+jack_port_t* JackClient::addPort (const juce::String& name, bool output)
+{
+    return jack_port_register (client, name.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, output ? JackPortIsOutput : JackPortIsInput, 0);
+}
+
+void JackClient::activate (JackProcessCallback process, void* owner)
+{
+    jack_set_process_callback (client, process, owner);
+    activated = jack_activate (client) == 0;
+}
+
+bool JackClient::hasPort (const juce::String& name) const
+{
+    return jack_port_by_name (client, name.toRawUTF8()) != nullptr;
+}
+
+bool JackClient::connect (const juce::String& from, const juce::String& to) const
+{
+    const auto result = jack_connect (client, from.toRawUTF8(), to.toRawUTF8());
+    return result == 0 || result == EEXIST;
+}
+
 CommandResult run (const juce::StringArray& arguments, int timeoutMs)
 {
     static int counter = 0;
@@ -234,5 +297,21 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
     return audio;
+}
+
+HostRender hostRender (const juce::File& in, const juce::File& out, const juce::StringArray& settings, int blockSize)
+{
+    juce::StringArray args { ZBQX_HOST_PATH, "render", ZBQX_PLUGIN_PATH, "--in", in.getFullPathName(), "--out", out.getFullPathName() };
+
+    for (const auto& setting : settings)
+        args.addArray (juce::StringArray { "--set", setting });
+
+    if (blockSize > 0)
+        args.addArray (juce::StringArray { "--block", juce::String (blockSize) });
+
+    HostRender render;
+    render.command = run (args);
+    render.audio = readWav (out);
+    return render;
 }
 } // namespace FormatsTest

@@ -3,6 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <jack/jack.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,36 @@ private:
     bool reaped = false;
 };
 
+// Waits, up to a bound, for what the condition tells.
+bool waitFor (const std::function<bool()>& condition, int milliseconds);
+
+// A JACK client of a test's own on the test's private server, never starting one; attempts
+// before the server is up are expected, so the library's messages are silenced. Its owner
+// registers ports, then activates it with its process callback, and declares it as its last
+// member: it deactivates before the members the callback uses go.
+class JackClient
+{
+public:
+    JackClient (const char* name, const juce::String& server);
+    ~JackClient();
+
+    JackClient (const JackClient&) = delete;
+    JackClient& operator= (const JackClient&) = delete;
+
+    bool isOpen() const { return client != nullptr; }
+    bool ready() const { return isOpen() && activated; }
+    double sampleRate() const;
+    jack_port_t* addPort (const juce::String& name, bool output);
+    void activate (JackProcessCallback process, void* owner);
+    bool hasPort (const juce::String& name) const;
+    // A connection made already counts as made.
+    bool connect (const juce::String& from, const juce::String& to) const;
+
+private:
+    jack_client_t* client = nullptr;
+    bool activated = false;
+};
+
 struct CommandResult
 {
     int exitCode = -1;
@@ -48,6 +81,16 @@ struct CommandResult
 
 // Runs a command to its end (killed after the time limit) and gives its output.
 CommandResult run (const juce::StringArray& arguments, int timeoutMs = 60000);
+
+// `zbqx-host render` of a file through the AAX library, offline: with settings made before
+// processing (as `--set` takes them) and a block size (0: the host's own). Its exit code and
+// output, and what it wrote.
+struct HostRender
+{
+    CommandResult command;
+    juce::AudioBuffer<float> audio;
+};
+HostRender hostRender (const juce::File& in, const juce::File& out, const juce::StringArray& settings = {}, int blockSize = 0);
 
 // A parameter as `zbqx-host describe` reports it for the AAX library.
 struct DescribedParameter

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -20,44 +19,24 @@ namespace
 class ToneClient
 {
 public:
-    explicit ToneClient (const juce::String& server)
+    explicit ToneClient (const juce::String& server) : jack ("zbqx-tone", server)
     {
-        jack_set_error_function ([] (const char*) {});
-        jack_set_info_function ([] (const char*) {});
-        jack_status_t status {};
-        client = jack_client_open ("zbqx-tone", (jack_options_t) (JackNoStartServer | JackServerName), &status,
-                                   server.toRawUTF8());
-
-        if (client == nullptr)
+        if (! jack.isOpen())
             return;
 
-        rate = jack_get_sample_rate (client);
-        out = jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        in = jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback (client, [] (jack_nframes_t n, void* self) { return static_cast<ToneClient*> (self)->process (n); }, this);
-        activated = jack_activate (client) == 0;
+        rate = jack.sampleRate();
+        out = jack.addPort ("out", true);
+        in = jack.addPort ("in", false);
+        jack.activate ([] (jack_nframes_t n, void* self) { return static_cast<ToneClient*> (self)->process (n); }, this);
     }
 
-    ~ToneClient()
-    {
-        if (client == nullptr)
-            return;
-
-        if (activated)
-            jack_deactivate (client);
-
-        jack_client_close (client);
-    }
-
-    bool ready() const { return client != nullptr && activated; }
-    bool hasPort (const juce::String& name) const { return jack_port_by_name (client, name.toRawUTF8()) != nullptr; }
+    bool ready() const { return jack.ready(); }
+    bool hasPort (const juce::String& name) const { return jack.hasPort (name); }
 
     // Both connections; one made already counts.
     bool connect (const juce::String& host)
     {
-        const auto made = [] (int result) { return result == 0 || result == EEXIST; };
-        return made (jack_connect (client, jack_port_name (out), (host + ":in").toRawUTF8()))
-               && made (jack_connect (client, (host + ":out").toRawUTF8(), jack_port_name (in)));
+        return jack.connect (jack_port_name (out), host + ":in") && jack.connect (host + ":out", jack_port_name (in));
     }
 
     // The loudest sample of the last period, and the number of periods so far.
@@ -83,36 +62,19 @@ private:
         return 0;
     }
 
-    jack_client_t* client = nullptr;
     jack_port_t* out = nullptr;
     jack_port_t* in = nullptr;
-    bool activated = false;
     double rate = 48000.0;
     double phase = 0.0;
+    FormatsTest::JackClient jack;
 };
-
-// Waits, up to a bound, for what the condition tells.
-bool waitFor (const std::function<bool()>& condition, int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-
-        juce::Thread::sleep (20);
-    }
-
-    return true;
-}
 
 // Several periods in a row that all meet the condition, so that one period is no accident.
 bool waitForPeriods (ToneClient& client, const std::function<bool (float)>& condition, int milliseconds)
 {
     int since = -1;
 
-    return waitFor ([&]
+    return FormatsTest::waitFor ([&]
     {
         const auto period = client.periods.load();
 
@@ -139,7 +101,7 @@ TEST (Lv2Jalv, AControlSetOnTheConsoleIsHeard)
     ASSERT_TRUE (jack.started());
 
     std::unique_ptr<ToneClient> client;
-    ASSERT_TRUE (waitFor ([&] { client = std::make_unique<ToneClient> (server); return client->ready(); }, 20000))
+    ASSERT_TRUE (FormatsTest::waitFor ([&] { client = std::make_unique<ToneClient> (server); return client->ready(); }, 20000))
         << folder.getChildFile ("jackd.log").loadFileAsString();
 
     // The mono plug-in on the Clean channel, found in the build's bundle folder only.
@@ -152,7 +114,7 @@ TEST (Lv2Jalv, AControlSetOnTheConsoleIsHeard)
     unsetenv ("JACK_DEFAULT_SERVER");
     ASSERT_TRUE (jalv.started());
     // Its ports connect once jalv has activated its client.
-    ASSERT_TRUE (waitFor ([&] { return client->hasPort (name + ":out") && client->connect (name); }, 30000))
+    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->hasPort (name + ":out") && client->connect (name); }, 30000))
         << folder.getChildFile ("jalv.log").loadFileAsString();
 
     // The tone comes back through the amp; then the Clean channel's level goes to zero on the

@@ -78,15 +78,9 @@ juce::AudioBuffer<float> inputFor (const Plugin& plugin, int numSamples)
 // `zbqx-host render` of a file with settings made before processing.
 juce::AudioBuffer<float> hostRender (const juce::File& folder, const juce::File& in, const juce::StringArray& settings)
 {
-    const auto out = folder.getNonexistentChildFile ("host", ".wav", false);
-    juce::StringArray args { ZBQX_HOST_PATH, "render", ZBQX_PLUGIN_PATH, "--in", in.getFullPathName(), "--out", out.getFullPathName() };
-
-    for (const auto& setting : settings)
-        args.addArray (juce::StringArray { "--set", setting });
-
-    const auto result = FormatsTest::run (args);
-    EXPECT_EQ (result.exitCode, 0) << result.output;
-    return FormatsTest::readWav (out);
+    const auto render = FormatsTest::hostRender (in, folder.getNonexistentChildFile ("host", ".wav", false), settings);
+    EXPECT_EQ (render.command.exitCode, 0) << render.command.output;
+    return render.audio;
 }
 
 bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

@@ -11,10 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <functional>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <pthread.h>
@@ -33,64 +34,43 @@ constexpr double secondToneFrequency = 277.0;
 class TestClient
 {
 public:
-    explicit TestClient (const juce::String& server)
+    explicit TestClient (const juce::String& server) : jack ("zbqx-test", server)
     {
-        // Attempts before the server is up are expected; the library would print each.
-        jack_set_error_function ([] (const char*) {});
-        jack_set_info_function ([] (const char*) {});
-        jack_status_t status {};
-        client = jack_client_open ("zbqx-test", (jack_options_t) (JackNoStartServer | JackServerName), &status,
-                                   server.toRawUTF8());
-
-        if (client == nullptr)
+        if (! jack.isOpen())
             return;
 
-        sampleRate = jack_get_sample_rate (client);
+        sampleRate = jack.sampleRate();
         recorded.assign ((size_t) sampleRate * 10, 0.0f);
         recordedRight.assign (recorded.size(), 0.0f);
 
         for (int i = 0; i < 2; ++i)
         {
-            outs[i] = jack_port_register (client, ("out_" + juce::String (i + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            ins[i] = jack_port_register (client, ("in_" + juce::String (i + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            outs[i] = jack.addPort ("out_" + juce::String (i + 1), true);
+            ins[i] = jack.addPort ("in_" + juce::String (i + 1), false);
         }
 
-        jack_set_process_callback (client, [] (jack_nframes_t n, void* self) { return static_cast<TestClient*> (self)->process (n); }, this);
-        activated = jack_activate (client) == 0;
+        jack.activate ([] (jack_nframes_t n, void* self) { return static_cast<TestClient*> (self)->process (n); }, this);
     }
 
-    ~TestClient()
-    {
-        if (client == nullptr)
-            return;
-
-        if (activated)
-            jack_deactivate (client);
-
-        jack_client_close (client);
-    }
-
-    bool ready() const { return client != nullptr && activated; }
+    bool ready() const { return jack.ready(); }
 
     // Connects this client's outputs to the app's inputs and the app's outputs to its inputs;
-    // false while the app's client is not active yet (its ports are there before it is). A
-    // connection made already counts as made.
+    // false while the app's client is not active yet (its ports are there before it is).
     bool connect (const juce::String& app)
     {
         bool ok = true;
-        const auto made = [] (int result) { return result == 0 || result == EEXIST; };
 
         for (int i = 0; i < 2; ++i)
         {
             const auto n = juce::String (i + 1);
-            ok = made (jack_connect (client, jack_port_name (outs[i]), (app + ":in_" + n).toRawUTF8())) && ok;
-            ok = made (jack_connect (client, (app + ":out_" + n).toRawUTF8(), jack_port_name (ins[i]))) && ok;
+            ok = jack.connect (jack_port_name (outs[i]), app + ":in_" + n) && ok;
+            ok = jack.connect (app + ":out_" + n, jack_port_name (ins[i])) && ok;
         }
 
         return ok;
     }
 
-    bool hasPort (const juce::String& name) const { return jack_port_by_name (client, name.toRawUTF8()) != nullptr; }
+    bool hasPort (const juce::String& name) const { return jack.hasPort (name); }
 
     std::atomic<bool> playing { false };
     std::atomic<bool> recording { false };
@@ -132,11 +112,10 @@ private:
         return 0;
     }
 
-    jack_client_t* client = nullptr;
     jack_port_t* outs[2] {};
     jack_port_t* ins[2] {};
-    bool activated = false;
     double phases[2] {};
+    FormatsTest::JackClient jack;
 };
 
 // Level of one frequency in a signal (Goertzel), as an amplitude.
@@ -263,20 +242,34 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-bool waitFor (const std::function<bool()>& condition, int milliseconds)
+// A private server (the dummy backend, two inputs and two outputs), the test's client on it, and
+// the app, which finds the running server by itself; all stopped with the test on every path. The
+// server asks for real-time scheduling, as a musician's server does, so that a busy machine does
+// not make it miss its periods; where that is not allowed it runs without.
+struct AppOnJack
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (! condition())
+    void start (const juce::File& folder)
     {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
+        const auto server = "zbqx-test-" + juce::String (getpid());
+        jack = std::make_unique<FormatsTest::Process> (
+            std::vector<std::string> { ZBQX_JACKD_PATH, "--name", server.toStdString(), "-d", "dummy", "--rate", "48000",
+                                       "--period", "4096", "--capture", "2", "--playback", "2" },
+            folder.getChildFile ("jackd.log"));
+        ASSERT_TRUE (jack->started());
 
-        juce::Thread::sleep (50);
+        ASSERT_TRUE (FormatsTest::waitFor ([&] { client = std::make_unique<TestClient> (server); return client->ready(); }, 20000))
+            << folder.getChildFile ("jackd.log").loadFileAsString();
+
+        setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+        app = std::make_unique<FormatsTest::Process> (std::vector<std::string> { ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
+        unsetenv ("JACK_DEFAULT_SERVER");
+        ASSERT_TRUE (app->started());
     }
 
-    return true;
-}
+    std::unique_ptr<FormatsTest::Process> jack;
+    std::unique_ptr<TestClient> client;
+    std::unique_ptr<FormatsTest::Process> app;
+};
 } // namespace
 
 class StandaloneApp : public testing::TestWithParam<int>
@@ -292,30 +285,15 @@ TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWith
     // A first start: no settings of the app's or the editor's yet.
     const auto settingsFolder = FormatsTest::home().getChildFile ("Documents/Tovrik/Settings");
     ASSERT_TRUE (settingsFolder.deleteRecursively());
-    const auto server = "zbqx-test-" + juce::String (getpid());
-
-    // The server, stopped with the test on every path. It asks for real-time scheduling, as a
-    // musician's server does, so that a busy machine does not make it miss its periods; where
-    // that is not allowed it runs without.
-    FormatsTest::Process jack ({ ZBQX_JACKD_PATH, "--name", server.toStdString(),
-                                 "-d", "dummy", "--rate", "48000", "--period", "4096", "--capture", "2", "--playback", "2" },
-                               folder.getChildFile ("jackd.log"));
-    ASSERT_TRUE (jack.started());
-
-    std::unique_ptr<TestClient> client;
-    ASSERT_TRUE (waitFor ([&] { client = std::make_unique<TestClient> (server); return client->ready(); }, 20000))
-        << folder.getChildFile ("jackd.log").loadFileAsString();
-
-    // Nothing chosen yet: the app finds the running server by itself.
-    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
-    FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
-    unsetenv ("JACK_DEFAULT_SERVER");
-    ASSERT_TRUE (app.started());
+    AppOnJack setup;
+    ASSERT_NO_FATAL_FAILURE (setup.start (folder));
+    auto& client = setup.client;
+    auto& app = *setup.app;
 
     const juce::String appName ("Zemplar Brosna QX");
-    ASSERT_TRUE (waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
+    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
         << folder.getChildFile ("app.log").loadFileAsString();
-    ASSERT_TRUE (waitFor ([&] { return client->connect (appName); }, 30000))
+    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->connect (appName); }, 30000))
         << folder.getChildFile ("app.log").loadFileAsString();
 
     // A few seconds of a tone through the amp, counted in the server's samples (a busy machine
@@ -326,7 +304,7 @@ TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWith
     const auto played = (size_t) (3.5 * sampleRate);
     client->playing = true;
     client->recording = true;
-    ASSERT_TRUE (waitFor ([&] { return client->recordedLength.load() >= played; }, 60000))
+    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->recordedLength.load() >= played; }, 60000))
         << "the server ran " << client->recordedLength.load() << " samples of " << played;
     client->recording = false;
     client->playing = false;
@@ -344,7 +322,7 @@ TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWith
     // The editor in the window, once the meter has fallen back to rest: the window no longer
     // changes.
     juce::Image window;
-    EXPECT_TRUE (waitFor ([&]
+    EXPECT_TRUE (FormatsTest::waitFor ([&]
     {
         const auto earlier = screenshotOfWindow (appName);
         juce::Thread::sleep (500);
@@ -392,26 +370,16 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
 
     const auto folder = FormatsTest::freshFolder ("standalone-channels");
     ASSERT_TRUE (FormatsTest::home().getChildFile ("Documents/Tovrik/Settings").deleteRecursively());
-    const auto server = "zbqx-test-" + juce::String (getpid());
 
     // A server whose device has two inputs: the app still takes one.
-    FormatsTest::Process jack ({ ZBQX_JACKD_PATH, "--name", server.toStdString(),
-                                 "-d", "dummy", "--rate", "48000", "--period", "4096", "--capture", "2", "--playback", "2" },
-                               folder.getChildFile ("jackd.log"));
-    ASSERT_TRUE (jack.started());
-
-    std::unique_ptr<TestClient> client;
-    ASSERT_TRUE (waitFor ([&] { client = std::make_unique<TestClient> (server); return client->ready(); }, 20000))
-        << folder.getChildFile ("jackd.log").loadFileAsString();
-
-    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
-    FormatsTest::Process app ({ ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
-    unsetenv ("JACK_DEFAULT_SERVER");
-    ASSERT_TRUE (app.started());
+    AppOnJack setup;
+    ASSERT_NO_FATAL_FAILURE (setup.start (folder));
+    auto& client = setup.client;
+    auto& app = *setup.app;
 
     // Another tone reaches the device's second input, which the app must not take.
     const juce::String appName ("Zemplar Brosna QX");
-    ASSERT_TRUE (waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
+    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
         << folder.getChildFile ("app.log").loadFileAsString();
     ASSERT_TRUE (client->connect (appName));
 
@@ -422,11 +390,11 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
     {
         client->recordedLength = 0;
         client->recording = true;
-        const bool recorded = waitFor ([&] { return client->recordedLength.load() >= (size_t) client->sampleRate; }, 30000);
+        const bool recorded = FormatsTest::waitFor ([&] { return client->recordedLength.load() >= (size_t) client->sampleRate; }, 30000);
         client->recording = false;
         return recorded && levelAt (client->recorded.data(), client->recordedLength.load(), toneFrequency, client->sampleRate) > 0.01;
     };
-    EXPECT_TRUE (waitFor (recordSecond, 30000)) << "the app played back no tone";
+    EXPECT_TRUE (FormatsTest::waitFor (recordSecond, 30000)) << "the app played back no tone";
     client->playing = false;
 
     // Both outputs carry the amp's tone from the first input, and the same samples: one channel
@@ -519,7 +487,7 @@ juce::String runAppToItsWindowAndQuit (const juce::File& folder)
     EXPECT_TRUE (app.started());
 
     const juce::String appName ("Zemplar Brosna QX");
-    EXPECT_TRUE (waitFor ([&] { return screenshotOfWindow (appName).isValid(); }, 60000))
+    EXPECT_TRUE (FormatsTest::waitFor ([&] { return screenshotOfWindow (appName).isValid(); }, 60000))
         << "no window: " << logFile.loadFileAsString();
 
     app.signal (SIGTERM);
@@ -687,7 +655,7 @@ TEST (StandaloneAppWithoutDevice, SaysOnScreenThatNoAudioDeviceIsOpen)
     const juce::String appName ("Zemplar Brosna QX");
     juce::Image window;
     juce::Rectangle<int> notice;
-    ASSERT_TRUE (waitFor ([&]
+    ASSERT_TRUE (FormatsTest::waitFor ([&]
     {
         const auto earlier = screenshotOfWindow (appName);
         juce::Thread::sleep (500);

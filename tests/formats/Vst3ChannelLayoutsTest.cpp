@@ -89,12 +89,9 @@ TEST_P (Vst3Layout, IsAcceptedAsTheTableSaysAndHeardAsTheHostStandInRendersIt)
 
     FormatsTest::processInBlocks (*instance, output, blockSize);
 
-    const auto render = FormatsTest::run ({ ZBQX_HOST_PATH, "render", ZBQX_PLUGIN_PATH,
-                                            "--in", folder.getChildFile ("in.wav").getFullPathName(),
-                                            "--out", folder.getChildFile ("out.wav").getFullPathName(),
-                                            "--block", juce::String (blockSize) });
-    ASSERT_EQ (render.exitCode, 0) << render.output;
-    const auto expected = FormatsTest::readWav (folder.getChildFile ("out.wav"));
+    const auto render = FormatsTest::hostRender (folder.getChildFile ("in.wav"), folder.getChildFile ("out.wav"), {}, blockSize);
+    ASSERT_EQ (render.command.exitCode, 0) << render.command.output;
+    const auto& expected = render.audio;
     ASSERT_EQ (expected.getNumChannels(), input.getNumChannels());
     ASSERT_EQ (expected.getNumSamples(), output.getNumSamples());
 
