@@ -2,6 +2,7 @@
 
 #include "AlertBoxes.h"
 #include "AtomicFile.h"
+#include "CurrentPresetPath.h"
 #include "FileReading.h"
 #include "LaunchSeam.h"
 #include "ProductInfo.h"
@@ -156,13 +157,13 @@ public:
     // anything else goes to the Save dialog.
     void savePresetInPlace()
     {
-        if (! canSaveInPlace (currentPresetPath()))
+        if (! canSaveInPlace (Tovrik::currentPresetPath (processor)))
         {
             showSaveDialog();
             return;
         }
 
-        const auto target = presetTarget (currentPresetPath());
+        const auto target = presetTarget (Tovrik::currentPresetPath (processor));
         showOverwriteQuestion (target.getFileNameWithoutExtension(), target, this,
                                [safe = juce::Component::SafePointer<Preset> (this)] (int result)
                                {
@@ -170,8 +171,8 @@ public:
                                        return;
 
                                    // The path, or what it names, may have changed while the question was open.
-                                   if (safe->canSaveInPlace (safe->currentPresetPath()))
-                                       safe->savePresetToFile (safe->currentPresetPath());
+                                   if (safe->canSaveInPlace (Tovrik::currentPresetPath (safe->processor)))
+                                       safe->savePresetToFile (Tovrik::currentPresetPath (safe->processor));
                                    else
                                        safe->showSaveDialog();
                                });
@@ -235,7 +236,7 @@ public:
             return;
         }
 
-        setCurrentPresetPath (path);
+        Tovrik::setCurrentPresetPath (processor, path);
         processor.presetCompareNeeded = true;
 
         auto& list = *editor.topPanel_->presetList;
@@ -253,18 +254,6 @@ public:
     std::map<int, juce::String> menuTexts;
 
 private:
-    juce::String currentPresetPath() const
-    {
-        const int program = processor.currentProgram.load();
-        return processor.getPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0);
-    }
-
-    void setCurrentPresetPath (const juce::String& path)
-    {
-        const int program = processor.currentProgram.load();
-        processor.setPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0, path);
-    }
-
     void resizeEditor (double factor)
     {
         editor.setSize (juce::roundToInt (baseWidth * factor), juce::roundToInt (baseHeight * factor));

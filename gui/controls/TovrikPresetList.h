@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertBoxes.h"
+#include "CurrentPresetPath.h"
 #include "DocumentScreening.h"
 #include "ProductInfo.h"
 #include "TovrikButtonNext.h"
@@ -100,7 +101,7 @@ public:
         int counter = 0;
         scanPresetFolder (*presetCombo->getRootMenu(), folder.getFullPathName(), counter, wildcard, presetFiles, true);
 
-        presetCombo->setSelectedItemIndex (indexOfPreset (currentPresetPath()), juce::dontSendNotification);
+        presetCombo->setSelectedItemIndex (indexOfPreset (Tovrik::currentPresetPath (processor)), juce::dontSendNotification);
         updateNavigationButtons (presetCombo->getSelectedItemIndex());
         updateModifiedMark();
     }
@@ -124,7 +125,7 @@ public:
 
     void updateModifiedMark()
     {
-        const int index = indexOfPreset (currentPresetPath());
+        const int index = indexOfPreset (Tovrik::currentPresetPath (processor));
         const auto file = fileAt (index);
 
         if (! file.existsAsFile())
@@ -158,7 +159,7 @@ public:
 
         const auto document = DocumentScreening::parseFile (file);
         const int result = processor.loadStateXml (document.get(), true);
-        setCurrentPresetPath (file.getFullPathName());
+        Tovrik::setCurrentPresetPath (processor, file.getFullPathName());
 
         if (result == Processor::loadNewerPreset)
             showNewerVersionAlert (file.getFileName(), nullptr, {});
@@ -242,18 +243,6 @@ public:
     std::unique_ptr<ComboBox> presetCombo;
 
 private:
-    juce::String currentPresetPath() const
-    {
-        const int program = processor.currentProgram.load();
-        return processor.getPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0);
-    }
-
-    void setCurrentPresetPath (const juce::String& path)
-    {
-        const int program = processor.currentProgram.load();
-        processor.setPresetPath (program, processor.programs[program].activeChannel == 1 ? 1 : 0, path);
-    }
-
     juce::File fileAt (int index) const
     {
         return juce::isPositiveAndBelow (index, presetFiles.size()) ? presetFiles.getReference (index) : juce::File();
@@ -261,7 +250,7 @@ private:
 
     void step (int delta)
     {
-        presetCombo->setSelectedItemIndex (indexOfPreset (currentPresetPath()) + delta, juce::sendNotificationAsync);
+        presetCombo->setSelectedItemIndex (indexOfPreset (Tovrik::currentPresetPath (processor)) + delta, juce::sendNotificationAsync);
     }
 
     static juce::String canonicalPath (const juce::File& folder)
