@@ -1,4 +1,5 @@
 #include "GuiSession.h"
+#include "SameImage.h"
 
 #include <gtest/gtest.h>
 
@@ -42,19 +43,6 @@ const auto driveGainCentre = driveGainKnob.getCentre();
 juce::Image crop (const juce::Image& image, juce::Rectangle<int> area)
 {
     return image.isValid() ? image.getClippedImage (area).createCopy() : juce::Image();
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 // Pixels that differ clearly between two images of one size.
@@ -107,7 +95,7 @@ juce::Image settledArea (GuiSession& session, juce::Rectangle<int> area,
     session.waitFor ([&] (const juce::Image& window)
     {
         auto current = crop (window, area);
-        stillFor = samePixels (current, previous) ? stillFor + 1 : 0;
+        stillFor = sameImage (current, previous) ? stillFor + 1 : 0;
         previous = current;
 
         if (stillFor >= 10 && condition (current))
@@ -258,7 +246,7 @@ TEST (GuiScriptedRun, SaveChangeReloadAndSwitchRowsAsAUser)
                                           { return otherKnob (knob, savedKnob) && otherKnob (knob, defaultKnob); });
     EXPECT_TRUE (changedKnob.isValid()) << "the knob did not follow the second drag";
     const auto markedName = settledArea (session, presetNameArea, [&] (const juce::Image& name)
-                                         { return ! samePixels (name, savedName) && ! isPlain (name); });
+                                         { return ! sameImage (name, savedName) && ! isPlain (name); });
     EXPECT_TRUE (markedName.isValid()) << "the name did not change after the change of value";
     EXPECT_EQ (saved, presetValues (savedPreset)) << "a change of value rewrote the file";
 
@@ -284,7 +272,7 @@ TEST (GuiScriptedRun, SaveChangeReloadAndSwitchRowsAsAUser)
     // Stepping on to the saved preset: its name without the mark, the knob as saved.
     session.click (nextButton);
     session.moveMouseAway();
-    EXPECT_TRUE (settledArea (session, presetNameArea, [&] (const juce::Image& name) { return samePixels (name, savedName); })
+    EXPECT_TRUE (settledArea (session, presetNameArea, [&] (const juce::Image& name) { return sameImage (name, savedName); })
                      .isValid())
         << "the saved preset's name did not come back unmarked";
     EXPECT_TRUE (settledArea (session, driveGainKnob, [&] (const juce::Image& knob) { return sameKnob (knob, savedKnob); })
@@ -301,14 +289,14 @@ TEST (GuiScriptedRun, SaveChangeReloadAndSwitchRowsAsAUser)
     EXPECT_TRUE (settledArea (session, driveGainKnob, [&] (const juce::Image& knob) { return sameKnob (knob, savedKnob); })
                      .isValid())
         << "row A did not come back";
-    EXPECT_TRUE (settledArea (session, presetNameArea, [&] (const juce::Image& name) { return samePixels (name, savedName); })
+    EXPECT_TRUE (settledArea (session, presetNameArea, [&] (const juce::Image& name) { return sameImage (name, savedName); })
                      .isValid());
 
     // The gear shows the settings strip over the image layer.
     const auto hiddenSettings = settledArea (session, settingsStripArea, isAnything);
     session.click (gearButton);
     session.moveMouseAway();
-    EXPECT_TRUE (settledArea (session, settingsStripArea, [&] (const juce::Image& strip) { return ! samePixels (strip, hiddenSettings); })
+    EXPECT_TRUE (settledArea (session, settingsStripArea, [&] (const juce::Image& strip) { return ! sameImage (strip, hiddenSettings); })
                      .isValid())
         << "the gear did not show the settings strip";
     keepView (session.capture(), "editor-settings.png");

@@ -2,6 +2,7 @@
 // state saved afterwards carries them.
 
 #include "E2eSupport.h"
+#include "SameSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,6 @@ bool patchDouble (ChunkData& chunk, const std::string& id, double value)
     return true;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
 }
 
 TEST (HostileValues, UnusableControlsChunkValuesEndTheChunkThere)
@@ -104,7 +94,7 @@ TEST (HostileValues, NotANumberFromTheHostChangesNothing)
         }
     }
 
-    EXPECT_TRUE (identical (e2e::render (*effect.instance, input, 512), expected));
+    EXPECT_TRUE (sameSamples (e2e::render (*effect.instance, input, 512), expected));
 }
 
 TEST (HostileValues, NullChunkPointersGetAnError)

@@ -3,6 +3,7 @@
 // land at the same sample on every run.
 
 #include "E2eSupport.h"
+#include "SameSamples.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,6 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     juce::String error, warning;
     EXPECT_TRUE (WavFile::read (file, buffer, rate, error, warning)) << error;
     return buffer;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
 }
 
 // The longest run of exact zeros in any channel.
@@ -173,7 +162,7 @@ TEST (OfflineRender, EveryOversamplingFactorIsHeardFromTheFirstSample)
         const auto fromSet = readWav (folder.getChildFile ("set.wav"));
         const auto fromState = readWav (folder.getChildFile ("restored.wav"));
         ASSERT_EQ (fromSet.getNumSamples(), input.getNumSamples());
-        EXPECT_TRUE (identical (fromSet, fromState)) << "factor index " << k;
+        EXPECT_TRUE (sameSamples (fromSet, fromState)) << "factor index " << k;
 
         // The input never rests, so no 10 ms of the output may either, and a steady input
         // gives a steady output: no fade at the start.
@@ -240,7 +229,7 @@ TEST (OfflineRender, OtherSettingsHoldFromTheFirstSample)
             ASSERT_EQ (output.getNumSamples(), input.getNumSamples()) << c.name << ", " << file;
 
             if (c.bypassed)
-                EXPECT_TRUE (identical (output, input)) << c.name << ", " << file;
+                EXPECT_TRUE (sameSamples (output, input)) << c.name << ", " << file;
             else
                 EXPECT_LT (largestLevelStray (output, rate), 1.0) << c.name << ", " << file;
         }
@@ -306,8 +295,8 @@ TEST (OfflineRender, TransitionsLandAtTheSameSampleWhateverTheTiming)
     const auto stalled = renderTransitions (input, blockSize, 50);
 
     ASSERT_EQ (first.getNumSamples(), input.getNumSamples());
-    EXPECT_TRUE (identical (first, second));
-    EXPECT_TRUE (identical (first, stalled)) << "a slow message thread must not move the transitions";
+    EXPECT_TRUE (sameSamples (first, second));
+    EXPECT_TRUE (sameSamples (first, stalled)) << "a slow message thread must not move the transitions";
 
     // The change to 8x fades out and in again within the render; silence between the fades
     // lasts at most the rest of the block in which the fade out ended.

@@ -2,6 +2,7 @@
 // does: with LV2_PATH naming the build's bundle folder only, so that the LV2 plug-ins a
 // guitarist has installed never change a result.
 #include "FormatsTestSupport.h"
+#include "SameSamples.h"
 
 #include <lilv/lilv.h>
 
@@ -81,18 +82,6 @@ juce::AudioBuffer<float> hostRender (const juce::File& folder, const juce::File&
     const auto render = FormatsTest::hostRender (in, folder.getNonexistentChildFile ("host", ".wav", false), settings);
     EXPECT_EQ (render.command.exitCode, 0) << render.command.output;
     return render.audio;
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
 }
 
 // Settings as lv2apply's controls (symbol, port value) and as `--set` takes them.
@@ -280,7 +269,7 @@ TEST (Lv2Tools, Lv2ApplyRendersAsTheHostStandInWithTheSameSettings)
             const auto expected = hostRender (folder, in, toolCase.settings);
             ASSERT_EQ (actual.getNumChannels(), plugin.channels);
             ASSERT_EQ (actual.getNumSamples(), (int) sampleRate);
-            EXPECT_TRUE (sameBits (actual, expected));
+            EXPECT_TRUE (sameSamples (actual, expected));
 
             // The settings are heard.
             if (toolCase.controls.empty())

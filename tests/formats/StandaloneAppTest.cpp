@@ -2,6 +2,7 @@
 // server of the test's own), on the test's virtual display, stopped with SIGTERM or SIGINT.
 #include "FormatsTestSupport.h"
 #include "ReferenceImages.h"
+#include "SameImage.h"
 
 #include <jack/jack.h>
 
@@ -227,19 +228,6 @@ juce::Rectangle<int> editorArea (const juce::Image& window, const juce::Image& r
         }
 
     return best;
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 // A private server (the dummy backend, two inputs and two outputs), the test's client on it, and
