@@ -231,9 +231,9 @@ juce::Rectangle<int> editorArea (const juce::Image& window, const juce::Image& r
 }
 
 // A private server (the dummy backend, two inputs and two outputs), the test's client on it, and
-// the app, which finds the running server by itself; all stopped with the test on every path. The
-// server asks for real-time scheduling, as a musician's server does, so that a busy machine does
-// not make it miss its periods; where that is not allowed it runs without.
+// the app, which finds the running server by itself, up to its ports; all stopped with the test on
+// every path. The server asks for real-time scheduling, as a musician's server does, so that a
+// busy machine does not make it miss its periods; where that is not allowed it runs without.
 struct AppOnJack
 {
     void start (const juce::File& folder)
@@ -252,6 +252,10 @@ struct AppOnJack
         app = std::make_unique<FormatsTest::Process> (std::vector<std::string> { ZBQX_STANDALONE_PATH }, folder.getChildFile ("app.log"));
         unsetenv ("JACK_DEFAULT_SERVER");
         ASSERT_TRUE (app->started());
+
+        // Its ports are there once its client is open, before it is active.
+        ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->hasPort ("Zemplar Brosna QX:out_2"); }, 30000))
+            << folder.getChildFile ("app.log").loadFileAsString();
     }
 
     std::unique_ptr<FormatsTest::Process> jack;
@@ -279,8 +283,6 @@ TEST_P (StandaloneApp, PlaysTheGuitarOnJackShowsTheEditorAndQuitsOnTheSignalWith
     auto& app = *setup.app;
 
     const juce::String appName ("Zemplar Brosna QX");
-    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
-        << folder.getChildFile ("app.log").loadFileAsString();
     ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->connect (appName); }, 30000))
         << folder.getChildFile ("app.log").loadFileAsString();
 
@@ -367,8 +369,6 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
 
     // Another tone reaches the device's second input, which the app must not take.
     const juce::String appName ("Zemplar Brosna QX");
-    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->hasPort (appName + ":out_2"); }, 30000))
-        << folder.getChildFile ("app.log").loadFileAsString();
     ASSERT_TRUE (client->connect (appName));
 
     // A second of what the app plays, once the amp is heard: each connection restarts the
