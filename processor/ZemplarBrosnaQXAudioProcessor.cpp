@@ -371,10 +371,14 @@ void ZemplarBrosnaQXAudioProcessor::notifyHostOfMovedParameters()
 {
     askToReportProgramChange();
 
-    if (hostNotifications.load (std::memory_order_acquire) == 0)
-        return;
+    if (hostNotifications.load (std::memory_order_acquire) != 0)
+        tellListenersOfMovedParameters();
 
-    tellListenersOfMovedParameters();
+    // The worker may have taken some of what the load moved while it loaded: its report ends
+    // before the load returns (unless the load comes from inside that report).
+    const int own = isNotifyingThread() ? 1 : 0;
+    std::unique_lock<std::mutex> lock (releaseMutex);
+    workerReportEnded.wait (lock, [this, own] { return workerReports.load (std::memory_order_seq_cst) <= own; });
 }
 
 // Between a release and the next preparation what was moved waits for the preparation.

@@ -29,13 +29,31 @@ namespace
         // A thread left to end on its own (see remove) stops at once when a newer one starts.
         uint64_t generation = 0;
         std::thread::id workerId;
+
+        // Destroyed when the library is unloaded or the process ends. A host that leaked an
+        // instance leaves the thread running then: it is stopped and joined, since it must not
+        // outlive the code it runs (and a joinable std::thread would end the process).
+        ~WorkerState()
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                stopRequested = true;
+            }
+            wakeUp.notify_all();
+
+            if (thread.joinable())
+            {
+                if (thread.get_id() == std::this_thread::get_id())
+                    thread.detach();
+                else
+                    thread.join();
+            }
+        }
     };
 
-    // Never destroyed: a host that leaks an instance leaves the thread running at exit, and a
-    // destroyed std::thread that is still joinable would end the process.
     WorkerState& state()
     {
-        static WorkerState& s = *new WorkerState();
+        static WorkerState s;
         return s;
     }
 

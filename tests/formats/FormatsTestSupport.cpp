@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -35,6 +36,34 @@ Process::Process (const std::vector<std::string>& arguments, const juce::File& o
 
     argv.push_back (nullptr);
 
+    std::vector<std::string> environment;
+
+    for (auto** variable = environ; *variable != nullptr; ++variable)
+        environment.emplace_back (*variable);
+
+#ifdef ZBQX_SANITIZER_RUNTIME
+    // A Debian tool that loads the instrumented plug-in needs the sanitizer's runtime first; what
+    // the tool itself leaks is not ours to report.
+    const auto& tool = arguments.front();
+
+    if (tool == ZBQX_LV2APPLY_PATH || tool == ZBQX_LV2BENCH_PATH || tool == ZBQX_LV2FILE_PATH || tool == ZBQX_JALV_PATH)
+    {
+        const auto named = [] (const std::string& v, const char* name) { return v.rfind (std::string (name) + "=", 0) == 0; };
+        environment.erase (std::remove_if (environment.begin(), environment.end(),
+                                           [&] (const std::string& v) { return named (v, "LD_PRELOAD") || named (v, "ASAN_OPTIONS"); }),
+                           environment.end());
+        environment.emplace_back ("LD_PRELOAD=" ZBQX_SANITIZER_RUNTIME);
+        environment.emplace_back ("ASAN_OPTIONS=detect_leaks=0");
+    }
+#endif
+
+    std::vector<char*> envp;
+
+    for (auto& v : environment)
+        envp.push_back (v.data());
+
+    envp.push_back (nullptr);
+
     const auto output = ::open (outputFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
     if (output < 0)
@@ -62,7 +91,7 @@ Process::Process (const std::vector<std::string>& arguments, const juce::File& o
         if (pipeEnds[0] >= 0)
             ::dup2 (pipeEnds[0], 0);
 
-        ::execve (argv[0], argv.data(), environ);
+        ::execve (argv[0], argv.data(), envp.data());
         ::_exit (127);
     }
 
