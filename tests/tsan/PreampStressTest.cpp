@@ -82,10 +82,10 @@ TEST (PreampStress, AudioAutomationAndWorkerRunTogether)
             seen |= 1u << (int) preamp.getFadeState();
             if (preamp.isCrossfadeRunning())
                 seen |= 1u << 7;
+            statesSeen.store (seen);
         }
         badSamples.store (bad);
         largest.store (peak);
-        statesSeen.store (seen);
     });
 
     std::thread automation ([&]
@@ -107,7 +107,17 @@ TEST (PreampStress, AudioAutomationAndWorkerRunTogether)
         }
     });
 
-    std::this_thread::sleep_for (std::chrono::seconds (4));
+    // At least four seconds, and on a slow machine (or under ThreadSanitizer) on until every
+    // hand-off below has been played and a push made, within a bound.
+    unsigned everyHandOff = 1u << 7;
+    for (FadeState state : { FadeState::Off, FadeState::On, FadeState::FadeOutToSilence, FadeState::Silent,
+                             FadeState::FadeInFromSilence })
+        everyHandOff |= 1u << (int) state;
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    const auto covered = [&] { return (statesSeen.load() & everyHandOff) == everyHandOff && pushes.load() > 0; };
+    while (elapsed() < std::chrono::seconds (4) || (! covered() && elapsed() < std::chrono::seconds (60)))
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
     stop.store (true);
     audio.join();

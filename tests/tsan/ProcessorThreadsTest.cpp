@@ -100,7 +100,9 @@ TEST (ProcessorThreads, AudioHostAndEditorRunTogether)
 
     int polls = 0;
 
-    while (! hostDone.load() || polls < 10)
+    // On until the host is done, and until the worker has told the listener of a move (it may
+    // come round late on a slow machine), within a bound.
+    while (! hostDone.load() || polls < 10 || (listener.told.load() == 0 && polls < 2000))
     {
         processor.controlsNeedRefresh.exchange (false);
         processor.programChanged.exchange (false);
