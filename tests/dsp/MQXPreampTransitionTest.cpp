@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -160,6 +161,9 @@ TEST_P (MQXPreampTransition, NoStepLargerThanTheFadeAllows)
     const Heard a = alone (t.before), b = alone (t.after);
     const float bound = std::max (a.largestStep, b.largestStep) + gainStep * (a.peak + b.peak) + 1e-5f;
     const Heard heard = measure (std::vector<float> (out.begin() + (long) changedAt - 1, out.end()));
+    // In the test's XML report (--gtest_output=xml): what was heard against what the fade allows.
+    RecordProperty ("largestStep", std::to_string (heard.largestStep));
+    RecordProperty ("allowedStep", std::to_string (bound));
     EXPECT_LE (heard.largestStep, bound) << "at sample " << heard.largestStepAt << " after the change; the settings alone step "
                                          << a.largestStep << " and " << b.largestStep;
     EXPECT_GT (heard.peak, 0.05f);
