@@ -28,12 +28,13 @@ void run (LV2_Handle handle, uint32_t numFrames) { instanceOf (handle).run (numF
 void deactivate (LV2_Handle handle) { instanceOf (handle).deactivate(); }
 void cleanup (LV2_Handle handle) { delete &instanceOf (handle); }
 
-LV2_State_Status save (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
-                       const LV2_Feature* const*)
+// Nothing a state holds may end the host: whatever a save or a restore throws is an error.
+template <typename Call>
+LV2_State_Status guarded (Call call)
 {
     try
     {
-        return instanceOf (handle).save (store, state);
+        return call();
     }
     catch (...)
     {
@@ -41,17 +42,16 @@ LV2_State_Status save (LV2_Handle handle, LV2_State_Store_Function store, LV2_St
     }
 }
 
+LV2_State_Status save (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
+                       const LV2_Feature* const*)
+{
+    return guarded ([&] { return instanceOf (handle).save (store, state); });
+}
+
 LV2_State_Status restore (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t,
                           const LV2_Feature* const*)
 {
-    try
-    {
-        return instanceOf (handle).restore (retrieve, state);
-    }
-    catch (...)
-    {
-        return LV2_STATE_ERR_UNKNOWN;
-    }
+    return guarded ([&] { return instanceOf (handle).restore (retrieve, state); });
 }
 
 const LV2_State_Interface stateInterface { save, restore };

@@ -59,7 +59,7 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create (bool mono, double sampleRate, cons
     if (map != nullptr && map->map == nullptr)
         map = nullptr;
 
-    const auto rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, lowestRate, highestRate) : 48000.0;
+    const auto rate = MQXPreamp::usableSampleRate (sampleRate, 48000.0);
     return std::unique_ptr<Lv2Plugin> (new Lv2Plugin (mono, rate, announcedMaxBlock (features, map), map));
 }
 

@@ -35,8 +35,6 @@ public:
     // The longest run processed in one piece; longer runs are split.
     static constexpr int defaultMaxBlock = 4096;
     static constexpr int largestMaxBlock = 32768;
-    // The rates a processor is prepared for; a host's rate outside them is clamped.
-    static constexpr double lowestRate = 1000.0, highestRate = 768000.0;
 
     // A port value in the processor's normalised form, and back.
     static float toNormalised (int parameter, float portValue);

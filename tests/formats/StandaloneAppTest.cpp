@@ -368,8 +368,10 @@ TEST (StandaloneAppChannels, TakesTheGuitarFromOneInputAndPlaysItOnBothOutputs)
     auto& app = *setup.app;
 
     // Another tone reaches the device's second input, which the app must not take.
+    // The app's ports are there before its client is active: the connection is tried until it
+    // takes, within a bound.
     const juce::String appName ("Zemplar Brosna QX");
-    ASSERT_TRUE (client->connect (appName));
+    ASSERT_TRUE (FormatsTest::waitFor ([&] { return client->connect (appName); }, 30000));
 
     // A second of what the app plays, once the amp is heard: each connection restarts the
     // device, and the amp model prepares afresh.
